@@ -1,0 +1,18 @@
+#pragma once
+// One time type for the whole engine: seconds as a double. Call sites write
+// `0.3s` or `5s` with std::chrono_literals; both convert to Seconds implicitly.
+#include <chrono>
+
+namespace eng {
+
+using Seconds = std::chrono::duration<double>;
+using namespace std::chrono_literals;
+
+// The fixed frame of tests and the headless driver.
+inline constexpr Seconds kFrame{1.0 / 60.0};
+
+// Time comparisons tolerate the rounding of summed frame lengths, so that
+// eighteen frames of 1/60 s count as 0.3 s.
+inline constexpr double kTimeEpsilon = 1e-9;
+
+}  // namespace eng

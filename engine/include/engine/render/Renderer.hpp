@@ -1,0 +1,36 @@
+#pragma once
+// What nodes draw through. Coordinates are in the design space (origin bottom left); the
+// backend maps them to its surface (exact fit: x and y scaled independently).
+#include <cstdint>
+#include <span>
+
+#include "engine/base/Geometry.hpp"
+
+namespace eng {
+
+class Texture;
+
+struct Vertex {
+    Point position;  // design space
+    Point uv;        // texture coordinates 0-1, origin top left of the texture
+    Color4B color;   // multiplied with the texel; alpha carries opacity
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame() {}
+    virtual void endFrame() {}
+    // Triangles (three indices each); texture null draws plain colour.
+    virtual void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                               std::span<const int> indices) = 0;
+    // Restricts drawing to a design-space rectangle (nested clips intersect).
+    virtual void pushClip(const Rect& designRect) = 0;
+    virtual void popClip() = 0;
+};
+
+// Appends the two triangles of a textured quad. `corners` are bottom left, bottom right,
+// top right, top left in design space; `uv` the matching texture coordinates.
+void drawQuad(Renderer& r, const Texture* texture, const Point corners[4], const Point uv[4], Color4B color);
+
+}  // namespace eng

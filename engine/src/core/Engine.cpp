@@ -1,0 +1,50 @@
+#include "engine/Engine.hpp"
+
+#include <cassert>
+
+#include "engine/base/Log.hpp"
+#include "engine/net/HttpClient.hpp"
+#include "engine/resources/Settings.hpp"
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(EngineConfig config)
+    : audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioBackend>()) {
+    previous_ = g_current;
+    g_current = this;
+    files_.setAssetRoot(config.assetRoot);
+    files_.setWritablePath(config.writablePath);
+    director_.setFrameSize(config.frameSize);
+    setLogToConsole(config.logToConsole);
+}
+
+Engine::~Engine() {
+    // Scenes go first, while every service they may call in their destructors still exists.
+    director_.end();
+    director_.mainLoop(Seconds{0});
+    http_.reset();
+    g_current = previous_;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine: make an eng::Engine first");
+    return *g_current;
+}
+
+Engine* Engine::currentOrNull() { return g_current; }
+
+Settings& Engine::settings() {
+    if (!settings_) settings_ = std::make_unique<Settings>(files_.writablePath() + "UserDefault.xml");
+    return *settings_;
+}
+
+HttpClient& Engine::http() {
+    if (!http_) http_ = std::make_unique<HttpClient>(tasks_, events_);
+    return *http_;
+}
+
+}  // namespace eng
