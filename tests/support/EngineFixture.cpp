@@ -1,0 +1,63 @@
+#include "support/EngineFixture.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace pbtest {
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "pbtest-XXXXXX").string();
+    char* made = ::mkdtemp(templ.data());
+    path_ = std::string(made ? made : templ.c_str()) + "/";
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string assetDir() {
+    if (const char* env = std::getenv("PB_ASSETS"); env && *env) return env;
+    return PB_BINARY_DIR "/assets";
+}
+
+EngineTest::EngineTest() {
+    auto audio = std::make_unique<eng::RecordingAudioBackend>();
+    audio_ = audio.get();
+    eng::EngineConfig config;
+    config.assetRoot = assetDir();
+    config.writablePath = writable_.path();
+    config.audio = std::move(audio);
+    engine_ = std::make_unique<eng::Engine>(std::move(config));
+    recorder_ = std::make_unique<eng::EventRecorder>(engine_->events());
+    engine_->random().seed(1);
+}
+
+EngineTest::~EngineTest() {
+    engine_.reset();
+    recorder_.reset();
+}
+
+void EngineTest::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        engine_->director().mainLoop(eng::kFrame);
+        ++frames_;
+    }
+}
+
+void EngineTest::run(eng::Seconds seconds) { frames(int(std::lround(seconds.count() * 60.0))); }
+
+std::vector<std::string> EngineTest::logLines() const {
+    std::vector<std::string> out;
+    for (const auto& e : recorder_->all<eng::LogEvent>()) out.push_back(e.text);
+    return out;
+}
+
+bool EngineTest::logged(const std::string& needle) const {
+    for (const auto& line : logLines())
+        if (line.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace pbtest
