@@ -35,8 +35,9 @@ EngineTest::EngineTest() {
 }
 
 EngineTest::~EngineTest() {
-    engine_.reset();
+    // The recorder unsubscribes from the engine's bus, so it goes first.
     recorder_.reset();
+    engine_.reset();
 }
 
 void EngineTest::frames(int n) {

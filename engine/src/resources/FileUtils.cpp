@@ -27,6 +27,7 @@ bool FileUtils::isFileExist(const std::string& nameOrPath) const {
 }
 
 std::optional<std::vector<uint8_t>> FileUtils::readBytes(const std::string& nameOrPath) const {
+    if (!isFileExist(nameOrPath)) return std::nullopt;  // folders open as streams but read nothing
     std::ifstream in(fullPathForFilename(nameOrPath), std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

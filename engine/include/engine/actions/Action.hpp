@@ -18,13 +18,17 @@ class Animation;
 class Action : public Ref {
 public:
     // Advances by dt seconds; returns the leftover (> 0 only when it finished within dt).
+    // A done action does nothing and hands the whole dt back.
     double step(double dt);
     // Makes the action start afresh on its next step (repeats use this).
     virtual void restart();
-    // Marks the action stopped: it never runs again and counts as done.
+    // Marks the action stopped: it never runs again and counts as done. Stopped from
+    // inside its own step (a call-back of it), it still runs the instant actions due in
+    // that step, but starts nothing that takes time.
     void stop() { stopped_ = true; }
     // Done when finished or stopped.
     bool isDone() const { return stopped_ || finished_; }
+    bool isStopped() const { return stopped_; }
     virtual bool isInstant() const { return false; }
     // Total length in seconds; repeat-forever answers infinity.
     virtual double duration() const = 0;
@@ -34,17 +38,34 @@ public:
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
 
+    // Engine-internal. The container an action runs in (sequence, spawn, repeat, ease).
+    void setParent(Action* parent) { parent_ = parent; }
+    // Engine-internal, for the scheduler: prepares a fresh run and counts it, so that a
+    // record of an earlier run of the same action can tell it is stale.
+    void beginRun() {
+        ++runId_;
+        stopped_ = false;
+        restart();
+    }
+    unsigned runId() const { return runId_; }
+    // True while the action is inside its own step().
+    bool isStepping() const { return stepping_; }
+
 protected:
     // First step: read start values from target().
     virtual void begin() {}
     // Advance by dt after begin(); return the leftover and set finished when done.
     virtual double advance(double dt) = 0;
     void markFinished() { finished_ = true; }
+    // This action or one of its containers was stopped.
+    bool isHalted() const;
 
 private:
     Node* target_ = nullptr;
+    Action* parent_ = nullptr;
     int tag_ = -1;
-    bool started_ = false, finished_ = false, stopped_ = false;
+    unsigned runId_ = 0;
+    bool started_ = false, finished_ = false, stopped_ = false, stepping_ = false;
 };
 
 // An action that only does something at one instant (show, hide, call-back).
@@ -64,6 +85,8 @@ public:
     explicit Tween(Seconds d) : duration_(d.count() < 0 ? 0 : d.count()) {}
     double duration() const override { return duration_; }
     void restart() override;
+    // Seconds run since the start (capped at the duration).
+    double elapsed() const { return elapsed_ < duration_ ? elapsed_ : duration_; }
     // Applies the state at normalised time t (eases call it with eased t).
     virtual void update(float t) = 0;
     // Engine-internal: lets an ease start its inner tween.

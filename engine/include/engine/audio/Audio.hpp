@@ -54,6 +54,7 @@ public:
     void playEffect(int id, const std::string& path, bool loop) override;
     void stopEffect(int id) override;
     void stopAllEffects() override { effects.clear(); }
+    bool isEffectPlaying(int id) const;
 
     MusicState music = MusicState::Stopped;
     std::string track;
@@ -68,17 +69,25 @@ public:
     std::vector<Playing> effects;  // effects still playing (looping or not yet stopped)
 };
 
+// Every call is published as a MusicEvent (ops "play", "stop", "pause", "resume", "volume",
+// "preload") or an EffectEvent (ops "play", "stop", "stopAll", "preload") with the name as the
+// app gave it, then forwarded with the name resolved against the asset root. A missing sound
+// is the backend's to report; the call stays silent. Main thread only.
 class Audio {
 public:
+    // A null backend means silence.
     explicit Audio(std::unique_ptr<AudioBackend> backend);
     ~Audio();
+    // Swaps the backend: effects of the old one stop, the new one gets the current volume.
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend& backend() { return *backend_; }
 
     // Names resolve against the asset root.
     void preloadBackgroundMusic(const std::string& file);
+    // Replaces the current track and starts from the beginning, even for the same file.
     void playBackgroundMusic(const std::string& file, bool loop);
     void stopBackgroundMusic();
+    // Pause only pauses a playing track; resume only resumes a paused one (not after a stop).
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
     // Clamped to 0-1; persists across tracks.
@@ -87,13 +96,17 @@ public:
     bool isBackgroundMusicPlaying() const;
 
     void preloadEffect(const std::string& file);
+    // The id is new for every call (1, 2, 3, ...), never reused within a run.
     int playEffect(const std::string& file, bool loop = false);
+    // Stopping an effect that has ended (or an id never given) does nothing.
     void stopEffect(int id);
     void stopAllEffects();
 
 private:
     std::string resolve(const std::string& file) const;
+    enum class MusicState { Stopped, Playing, Paused };
     std::unique_ptr<AudioBackend> backend_;
+    MusicState music_ = MusicState::Stopped;
     float volume_ = 1.0f;
     int nextEffectId_ = 1;
 };

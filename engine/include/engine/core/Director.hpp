@@ -1,8 +1,11 @@
 #pragma once
-// One running scene at a time. Replacement requests take effect at the start of the next
-// frame; the first request of a frame wins, and requests while a transition runs are
-// ignored with a log line. The replaced scene leaves the stage, is cleaned up and is
-// destroyed right after the new one has taken over (after its transition, if any).
+// One running scene at a time. Scene requests (the first scene, a replacement) take effect
+// at the start of the next frame; the first request of a frame wins, and requests while a
+// transition runs are ignored with a log line. A plain replacement: the replaced scene
+// leaves the stage and is cleaned up, the new one enters, then the replaced one is
+// destroyed. Through a transition: the new scene enters when the transition starts, the
+// replaced one keeps running until it ends and is then taken off the stage and destroyed.
+// Each change is published on the event bus as a SceneEvent when it takes effect.
 #include <functional>
 #include <string>
 
@@ -20,14 +23,19 @@ class Director {
 public:
     Director();
     ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
 
-    // The surface in pixels, and the design space stretched over it (exact fit).
+    // The surface in pixels, and the design space stretched over it (exact fit: each axis
+    // scaled on its own, no border, no cropping).
     void setFrameSize(Size pixels) { frameSize_ = pixels; }
     Size frameSize() const { return frameSize_; }
+    // A size without area is refused with a log line.
     void setDesignResolutionSize(Size design);
     Size designResolutionSize() const { return design_; }
-    // What screens read as the window: the design size.
+    // What screens read as the window: the design size, from the origin.
     Size visibleSize() const { return design_; }
+    Point visibleOrigin() const { return {0, 0}; }
     Size winSize() const { return design_; }
     // Surface pixels (origin top left) -> design space (origin bottom left).
     Point convertFromSurface(Point pixels) const;
@@ -36,51 +44,67 @@ public:
     Seconds animationInterval() const { return interval_; }
 
     // --- scenes ---------------------------------------------------------------------
+    // The first scene (a plain scene or a transition). Once a scene runs, further calls
+    // are ignored with a log line.
     void runWithScene(const Ptr<Scene>& scene);
-    // Plain replacement, or a transition scene from Transition's factories.
+    // Plain replacement, or a transition scene from Transition's factories. Null, the
+    // running scene itself, a second request in the same frame and a request while a
+    // transition runs are ignored with a log line (the ignored scene is released).
     void replaceScene(const Ptr<Scene>& scene);
+    // During a transition: the transition scene.
     Scene* runningScene() const { return running_.get(); }
-    bool isTransitionRunning() const;
+    Transition* runningTransition() const;
+    bool isTransitionRunning() const { return runningTransition() != nullptr; }
     bool hasPendingScene() const { return static_cast<bool>(pending_); }
 
     // --- time -----------------------------------------------------------------------
-    // One main-loop step: queued tasks, a pending replacement, the scheduler (unless
-    // paused), the running transition, texture purges, then drawing (when a renderer is set).
+    // One main-loop step: queued tasks, a pending scene change, the scheduler and the
+    // running transition (both skipped while paused), texture purges, then drawing (when
+    // a renderer is set).
     void mainLoop(Seconds dt);
     // Wall-clock variant for devices: a frame longer than 0.1 s counts as one frame of
     // the interval, and the first frame after a resume does not include the pause.
     void mainLoopWallClock(Seconds sinceLastFrame);
+    // Pausing stops actions, timers and updates (and a running transition); touches are
+    // still dispatched and frames still drawn. Resuming when not paused changes nothing.
     void pause();
     void resume();
     bool isPaused() const { return paused_; }
-    // Asks the main loop to end: the running scene is torn down at the next step.
+    // Asks the main loop to end: at the next step the running scene (and a pending one)
+    // leaves the stage and is destroyed; later steps do nothing and scene requests are ignored.
     void end();
     bool hasEnded() const { return ended_; }
     unsigned long frameCount() const { return frames_; }
-    // Seconds of simulated time since the first step.
+    // Seconds of simulated time handed to mainLoop so far (paused frames included).
     double totalTime() const { return totalTime_; }
 
+    // The renderer is borrowed; it must outlive its use here (or be reset to null).
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
     Renderer* renderer() const { return renderer_; }
-    // Draws the running scene (and a running transition) into the renderer now.
+    // Draws the running scene (or the running transition) into the renderer now.
     void drawScene();
 
-    // Engine-internal, for Transition.
+    // Engine-internal: completes the running transition now (the main loop does this when
+    // it has run its duration).
     void finishTransition();
 
 private:
+    bool acceptRequest(const Ptr<Scene>& scene, const char* what);
     void applyPending();
-    void publishSceneEvent(const std::string& op, Scene* scene);
+    void publishSceneEvent(const std::string& op, Scene* shown, const Transition* transition);
     void teardown(Ptr<Scene>& scene);
+    void setDispatchEnabled(bool enabled);
+    void shutDown();
 
     Size frameSize_{1280, 768};
     Size design_{1280, 768};
     Seconds interval_{1.0 / 60.0};
     Ptr<Scene> running_;
     Ptr<Scene> pending_;
+    bool pendingIsFirst_ = false;
     Ptr<Scene> outgoing_;  // the scene a running transition replaces
     Renderer* renderer_ = nullptr;
-    bool paused_ = false, ended_ = false, justResumed_ = false;
+    bool paused_ = false, ended_ = false, justResumed_ = false, shutDown_ = false;
     unsigned long frames_ = 0;
     double totalTime_ = 0;
 };

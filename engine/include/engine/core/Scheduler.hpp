@@ -1,15 +1,21 @@
 #pragma once
 // Runs every node's actions, per-frame updates and timers, in that order, once per frame.
 // A target's actions run in the order they were started; targets in the order they first
-// registered. Work added during a pass starts in the next pass; removals during a pass
-// take effect at once (a removed action or timer never runs again) and are compacted after it.
+// registered. Work added during a step (an action, a timer, the update, a node entering the
+// stage) starts in the next step, and its first run there consumes that step's dt. Removals
+// during a step take effect at once (a removed action or timer never runs again) and are
+// compacted after it.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/actions/Action.hpp"
 #include "engine/base/Time.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace eng {
+
+class Scheduler;
 
 struct Timer {
     TimerKey key;
@@ -17,18 +23,32 @@ struct Timer {
     double interval = 0;
     unsigned repeat = Node::kRepeatForever;  // remaining extra runs; kRepeatForever = endless
     double delay = 0;
-    double elapsed = 0;
+    double elapsed = 0;    // accumulated towards the next run, lateness included
+    double sinceRun = 0;   // handed to fn: seconds since the previous run (or the scheduling)
     bool usedDelay = false;
     bool alive = true;
+    uint64_t addedStep = 0;  // counts from the step after this one
+    unsigned generation = 0;  // bumped when rescheduled, so a running pass sees the change
+};
+
+struct ActionSlot {
+    Ptr<Action> action;
+    unsigned runId = 0;      // stale when the action has been run again since
+    uint64_t addedStep = 0;  // first step in the step after this one
+    bool live() const { return action && action->runId() == runId && !action->isDone(); }
 };
 
 struct SchedulerEntry {
+    Scheduler* owner = nullptr;
     Node* target = nullptr;
     Ptr<Node> keepAlive;  // held while the entry has actions
-    std::vector<Ptr<Action>> actions;
+    std::vector<ActionSlot> actions;
     std::vector<Timer> timers;
     bool update = false;
+    uint64_t updateAddedStep = 0;
     bool paused = true;  // until the node enters the stage
+    uint64_t pausedInStep = 0;
+    uint64_t resumedInStep = 0;  // resumed during this step: starts in the next one
     bool alive = true;
     bool empty() const { return actions.empty() && timers.empty() && !update; }
 };
@@ -37,33 +57,82 @@ class Scheduler {
 public:
     Scheduler();
     ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
 
-    // One frame: actions, then per-frame updates, then timers.
+    // One frame: actions, then per-frame updates, then timers. Not re-entrant.
     void step(Seconds dt);
     bool isStepping() const { return stepping_; }
+    // Steps run so far.
+    uint64_t stepCount() const { return step_; }
 
-    // The entry of a node, made on first use.
+    // The entry of a node, made on first use (paused as the node is).
     SchedulerEntry& entryFor(Node* node);
-    // Drops everything of a node (clean-up or destruction).
+    // Drops everything of a node (clean-up or destruction): its actions stop for good,
+    // its timers and update go. The reference held for its actions is dropped after the
+    // current step (at once when none runs).
     void removeAll(Node* node);
     void setPaused(Node* node, bool paused);
 
+    // The action gets the node as its target and starts afresh (a done action may be run
+    // again); it takes its first step in the next step.
     void addAction(Node* node, const Ptr<Action>& action);
+    // Stops the action(s); when no step runs, the node's reference for its actions goes at
+    // once if it has none left.
     void removeAction(Node* node, Action* action);
+    void removeAllActions(Node* node);
+    size_t runningActionCount(const Node* node) const;
 
-    // Releases that must wait until the current step is over (a node removing itself).
+    void scheduleUpdate(Node* node);
+    void unscheduleUpdate(Node* node);
+    // Scheduling a key that is scheduled already replaces its settings and restarts its count.
+    void schedule(Node* node, TimerKey key, std::function<void(float)> fn, Seconds interval, unsigned repeat,
+                  Seconds delay);
+    void unschedule(Node* node, TimerKey key);
+    bool isScheduled(const Node* node, TimerKey key) const;
+    void unscheduleAll(Node* node);
+
+    // Releases that must wait until the current step (or hold) is over: a node removing
+    // itself from one of its own call-backs stays alive until its call-back has returned.
     void releaseAfterStep(Ptr<Node> node);
+    bool defersReleases() const { return stepping_ || holds_ > 0; }
 
-    size_t targetCount() const { return entries_.size(); }
+    // While one lives, releases wait as they do during a step (touch dispatch uses it, so
+    // a handler may remove its own node).
+    class ReleaseHold {
+    public:
+        explicit ReleaseHold(Scheduler& s) : s_(s) { ++s_.holds_; }
+        ~ReleaseHold() {
+            if (--s_.holds_ == 0 && !s_.stepping_) s_.flushReleases();
+        }
+        ReleaseHold(const ReleaseHold&) = delete;
+        ReleaseHold& operator=(const ReleaseHold&) = delete;
+
+    private:
+        Scheduler& s_;
+    };
+
+    // Nodes with any live work.
+    size_t targetCount() const;
 
 private:
+    void runActions(SchedulerEntry& e, double dt);
+    void runTimers(SchedulerEntry& e, double dt);
+    bool active(const SchedulerEntry& e) const;
     void compact();
-    void sweepEntry(SchedulerEntry& e);
+    // Drops finished actions of an entry and, once it has none, the reference they held.
+    void sweepEntry(SchedulerEntry& e, std::vector<Ptr<Node>>& released);
+    void flushReleases();
+    void afterActionsStopped(SchedulerEntry& e);
+    static SchedulerEntry* entryOf(const Node* node);
 
     std::vector<std::unique_ptr<SchedulerEntry>> entries_;
     std::vector<Ptr<Node>> deferredReleases_;
+    uint64_t step_ = 0;
+    int holds_ = 0;
     bool stepping_ = false;
     bool needsCompact_ = false;
+    bool destroying_ = false;
 };
 
 }  // namespace eng

@@ -1,7 +1,10 @@
 #pragma once
 // Transition scenes: the incoming scene enters the stage when the transition starts and its
-// timelines count from there; the outgoing scene keeps running until the transition ends.
-// While one runs, touches and the back key are not dispatched.
+// timelines count from there; the outgoing scene keeps running until the transition ends,
+// then leaves the stage and is destroyed. While one runs, touches and the back key are not
+// dispatched and further scene requests are ignored. The director drives a transition: it
+// starts it when the replacement takes effect and advances it after each scheduler step
+// (not while paused), by the frame's dt.
 #include "engine/scene/Scene.hpp"
 
 namespace eng {
@@ -9,6 +12,7 @@ namespace eng {
 class Transition : public Scene {
 public:
     enum class Kind { PageTurn, SlideInB };
+    // Null (with a log line) when `scene` is null. A negative duration counts as 0.
     static Ptr<Transition> pageTurn(Seconds duration, const Ptr<Scene>& scene, bool backwards);
     static Ptr<Transition> slideInB(Seconds duration, const Ptr<Scene>& scene);
 
@@ -18,15 +22,23 @@ public:
     bool backwards() const { return backwards_; }
     Scene* inScene() const { return in_.get(); }
     Scene* outScene() const { return out_; }
-    // 0 at the start, 1 at the end.
+    // 0 at the start, 1 at the end (linear in time).
     float progress() const;
-    bool finished() const { return elapsed_ >= duration_; }
+    bool finished() const { return elapsed_ + kTimeEpsilon >= duration_; }
 
-    // Engine-internal (Director): start over `outgoing`, advance, draw.
+    // Engine-internal (Director): start over `outgoing` (null when nothing ran before),
+    // advance by dt, and hand the incoming scene over once finished.
     void start(Scene* outgoing);
     void advance(double dt);
+    Ptr<Scene> releaseInScene();
+
+    // Draws the outgoing scene and the incoming one over it as the transition's progress
+    // places them (a plain stand-in for the page-turn: the page fades over the other).
     void visit(Renderer& renderer, const DrawState& parentState) override;
     std::string typeName() const override;
+    // Leaving the stage while still running (the director ends) takes the incoming scene along.
+    void onExit() override;
+    void cleanup() override;
 
 private:
     Transition(Kind kind, double duration, const Ptr<Scene>& in, bool backwards);

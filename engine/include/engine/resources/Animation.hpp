@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,13 @@ public:
     static Ptr<Animation> create(std::vector<Ptr<SpriteFrame>> frames, Seconds delayPerUnit);
     // Frames looked up by name in the frame cache; missing ones are skipped with a log line.
     static Ptr<Animation> createWithFrameNames(const std::vector<std::string>& names, Seconds delayPerUnit);
-    // Names from a printf pattern: ("main_%d.png", 7, 9) -> main_7.png, main_8.png, main_9.png.
+    // Names from a printf pattern with one integer conversion (%d, %04d, ...):
+    // ("main_%d.png", 7, 9) -> main_7.png, main_8.png, main_9.png; first > last counts down.
+    // A pattern with no or more than one conversion gives no names and a log line.
     static std::vector<std::string> frameNames(const char* pattern, int first, int last);
+    // The same for listed numbers: ("y1p3m%04d.png", {1, 2, 3, 2, 1}).
+    static std::vector<std::string> frameNames(const char* pattern, std::initializer_list<int> numbers);
+    static std::vector<std::string> frameNames(const char* pattern, const std::vector<int>& numbers);
 
     const std::vector<Ptr<SpriteFrame>>& frames() const { return frames_; }
     void addSpriteFrame(const Ptr<SpriteFrame>& f) { frames_.push_back(f); }

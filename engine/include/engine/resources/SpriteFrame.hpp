@@ -11,8 +11,11 @@ namespace eng {
 // original untrimmed size.
 class SpriteFrame : public Ref {
 public:
+    // Null without a texture.
     static Ptr<SpriteFrame> create(Ptr<Texture> texture, Rect rect, bool rotated, Point offset,
                                    Size originalSize, std::string name);
+    // The whole texture, untrimmed.
+    static Ptr<SpriteFrame> createWithTexture(Ptr<Texture> texture, std::string name);
     const Ptr<Texture>& texture() const { return texture_; }
     Rect rect() const { return rect_; }
     bool isRotated() const { return rotated_; }

@@ -17,23 +17,31 @@ struct Image {
 };
 
 // Decodes PNG / JPEG / other SDL_image formats from bytes or a file; empty on failure.
+// Needs no display: decoding works before (and without) any window.
 Image decodeImage(const std::vector<uint8_t>& bytes);
 Image loadImageFile(const std::string& fullPath);
+// PNG bytes of an image (empty on failure), and the same written to a file (false on failure);
+// for screenshots, and for tests that make their own pictures.
+std::vector<uint8_t> encodePng(const Image& image);
+bool saveImagePng(const Image& image, const std::string& fullPath);
 
 // A picture in memory plus the renderer's copy of it. The pixels stay in memory so that the
 // renderer can upload them again after the graphics context was re-created.
 class Texture : public Ref {
 public:
+    // Null when the image is empty or its pixel buffer does not match its size.
     static Ptr<Texture> create(Image image, std::string key);
     int width() const { return image_.width; }
     int height() const { return image_.height; }
     Size size() const { return Size(float(image_.width), float(image_.height)); }
     const Image& image() const { return image_; }
     const std::string& key() const { return key_; }
+    // New pixels (ignored when invalid); resets rendererGeneration so the renderer uploads again.
     void replaceImage(Image image);
 
-    // The renderer's handle, tagged with the generation it was made in; a new generation
-    // (after a context loss) makes the renderer upload again.
+    // The renderer's handle, tagged with the generation it was made in; a handle whose
+    // generation differs from TextureCache::generation() (which is never 0) is stale and
+    // uploaded again. releaseHandle frees the handle when the texture goes.
     void* rendererHandle = nullptr;
     unsigned rendererGeneration = 0;
     std::function<void(void*)> releaseHandle;

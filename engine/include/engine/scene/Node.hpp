@@ -47,12 +47,23 @@ public:
 
     // --- geometry -----------------------------------------------------------------
     Point position() const { return position_; }
-    void setPosition(Point p) { position_ = p; }
-    void setPosition(float x, float y) { position_ = {x, y}; }
+    void setPosition(Point p) { setPosition(p.x, p.y); }
+    void setPosition(float x, float y) {
+        position_ = {x, y};
+        exactX_ = x;
+        exactY_ = y;
+    }
     float positionX() const { return position_.x; }
     float positionY() const { return position_.y; }
-    void setPositionX(float x) { position_.x = x; }
-    void setPositionY(float y) { position_.y = y; }
+    void setPositionX(float x) { setPosition(x, position_.y); }
+    void setPositionY(float y) { setPosition(position_.x, y); }
+    // Moves the node by a change kept in double precision, so that many small steps of
+    // concurrent moves add up to exactly their sum (what the move actions use).
+    void movePositionBy(double dx, double dy) {
+        exactX_ += dx;
+        exactY_ += dy;
+        position_ = {float(exactX_), float(exactY_)};
+    }
 
     // Normalised anchor (0,0 bottom left .. 1,1 top right). Nodes default to (0,0), sprites to the centre.
     Point anchorPoint() const { return anchor_; }
@@ -182,15 +193,18 @@ public:
     }
 
     // Pauses / resumes this node's actions, timers and update (not its children's).
+    // A node starts paused; entering the stage resumes it and leaving pauses it.
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();
+    bool isSchedulerPaused() const { return schedPaused_; }
 
     // --- drawing --------------------------------------------------------------------
     // Visits the subtree: children with negative z, this node's draw(), the rest.
     virtual void visit(Renderer& renderer, const DrawState& parentState);
     // Draws this node alone with `state` (its own transform already applied).
     virtual void draw(Renderer& renderer, const DrawState& state) {}
-    // Children sorted by (z, arrival); stable between changes.
+    // Children sorted by (z, arrival); stable between changes. children() keeps this
+    // order too: it is the child order that getChildByTag searches.
     const std::vector<Node*>& sortedChildren() const;
 
     // Engine-internal: the scheduler's record of this node (null when none).
@@ -210,12 +224,14 @@ private:
     Scheduler* scheduler() const;
 
     Point position_;
+    double exactX_ = 0, exactY_ = 0;  // position_ in double precision (see movePositionBy)
     Point anchor_{0, 0};
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
     int opacity_ = 255;
     Color3B color_;
     bool visible_ = true, flipX_ = false, ignoreAnchor_ = false, running_ = false;
+    bool schedPaused_ = true;
     int tag_ = kNoTag, z_ = 0;
     unsigned arrival_ = 0;
     Node* parent_ = nullptr;

@@ -1,0 +1,27 @@
+#pragma once
+// Where the ad and recommendation service plugs into the shell. Until a service is installed
+// every hook does nothing: the launch skips the fetch and the main menu shows no popup.
+#include <memory>
+
+#include "AppConfig.hpp"
+
+namespace eng {
+class Node;
+}
+
+class AdService {
+public:
+    virtual ~AdService() = default;
+    // Launch step: configure the service (list address from config.adServerBase, request
+    // data, display order) and start its background fetch. Must not wait for the fetch.
+    virtual void startAtLaunch(const AppConfig& config) = 0;
+    // The main menu's `showads`, 1 s after it entered the stage: shows the popup on `parent`
+    // if allowed; true when it was shown.
+    virtual bool showOn(eng::Node* parent) = 0;
+    // The application object is being destroyed: release the service singleton.
+    virtual void release() = 0;
+};
+
+// The installed service, or null. Installing replaces (and destroys) the previous one.
+AdService* adService();
+void setAdService(std::unique_ptr<AdService> service);

@@ -1,0 +1,42 @@
+#include "AppDelegate.hpp"
+
+#include "ANDROIDPlayMovie.hpp"
+#include "AdSeam.hpp"
+#include "AppConfig.hpp"
+#include "TzMainMenuScene.hpp"
+#include "engine/Engine.hpp"
+#include "engine/base/Log.hpp"
+
+AppDelegate::~AppDelegate() {
+    ANDROIDPlayMovie::discardPending();
+    if (auto* ads = adService()) ads->release();
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    auto& director = eng::director();
+    // The view is the engine's own surface: the director already has it.
+    director.setAnimationInterval(eng::Seconds{1.0 / 60.0});
+    // Exact fit: each axis stretched on its own over the surface.
+    director.setDesignResolutionSize({1280, 768});
+
+    if (auto* ads = adService())
+        ads->startAtLaunch(appConfig());
+    else
+        eng::log("ads: no ad service, the ad list is not fetched");
+
+    eng::Ptr<eng::Scene> menu = TzMainMenuScene::scene(false);
+    ANDROIDPlayMovie::create(menu);
+    ANDROIDPlayMovie::PlayVideo();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::director().pause();
+    eng::audio().pauseBackgroundMusic();
+    eng::audio().stopAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::director().resume();
+    eng::audio().resumeBackgroundMusic();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The game menu: the three mini-games, each a picture with its caption, and a home button.
+#include "engine/scene/Layer.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/Sprite.hpp"
+
+class TzGameMenuScene : public eng::Layer {
+public:
+    enum Tag { kGame1Tag = 20, kGame2Tag = 21, kGame3Tag = 22, kHomeTag = 23 };
+
+    // A new scene holding a new game menu layer; null when the layer's set-up failed.
+    static eng::Ptr<eng::Scene> scene();
+    static eng::Ptr<TzGameMenuScene> create();
+    ~TzGameMenuScene() override;
+
+    bool init() override;
+    std::string typeName() const override { return "TzGameMenuScene"; }
+    void onEnter() override;
+    bool onTouchBegan(const eng::Touch& touch) override;
+    void keyBackClicked() override { repleaceMain(); }
+
+    void repleaceGame1();
+    void repleaceGame2();
+    void repleaceGame3();
+    void repleaceMain();
+    void removeHand(eng::Node* sprite);
+
+    bool touchOpen = true;
+    eng::Sprite* caption1 = nullptr;
+    eng::Sprite* caption2 = nullptr;
+    eng::Sprite* caption3 = nullptr;
+
+private:
+    // A game button: its picture or its caption contains the point, while the buttons are open.
+    bool hitGame(int tag, const eng::Sprite* caption, eng::Point p) const;
+    void pressGame(int tag, const char* event, bool eventFirst, void (TzGameMenuScene::*then)());
+};

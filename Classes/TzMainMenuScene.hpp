@@ -1,0 +1,43 @@
+#pragma once
+// The main menu: story book, games, parents' guide and the more button; the back key asks the
+// host for its quit dialog. Every screen returns here.
+#include "engine/scene/Layer.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/Sprite.hpp"
+
+class TzMainMenuScene : public eng::Layer {
+public:
+    // Tags of the layer's children.
+    enum Tag { kStoryTag = 8, kGamesTag = 9, kMoreTag = 10, kParentsTag = 11, kStoryWhiteTag = 12 };
+    // Tags inside the games button: small discs 80-88, their flickering overlays 90-98.
+    static constexpr int kFirstDiscTag = 80, kFirstOverlayTag = 90;
+
+    // A new scene holding a new menu layer; null when the layer's set-up failed. The launch
+    // passes false, screens returning to the menu pass true; the flag changes nothing shown.
+    static eng::Ptr<eng::Scene> scene(bool flag);
+    static eng::Ptr<TzMainMenuScene> create();
+    ~TzMainMenuScene() override;
+
+    bool init() override;
+    std::string typeName() const override { return "TzMainMenuScene"; }
+    void onEnter() override;
+    bool onTouchBegan(const eng::Touch& touch) override;
+    void keyBackClicked() override;
+
+    void showads();
+    void repleaceGame();
+    void repleaceStoy();
+    void repleaceParent();
+    void gameAction();
+    void roundAction();
+    void addSmallRound();
+    void setOpacit(eng::Node* sprite);
+
+    bool touchOpen = true;
+    eng::Sprite* roundSprite = nullptr;
+    eng::Sprite* gameSprite = nullptr;
+    bool flag = false;
+
+private:
+    bool hit(int tag, eng::Point p) const;
+};

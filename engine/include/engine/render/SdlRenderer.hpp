@@ -1,0 +1,110 @@
+#pragma once
+// The SDL2 backend of the renderer. The same code draws into a window (an accelerated SDL
+// renderer, software when there is none) and into an offscreen surface (SDL's software
+// renderer on a surface of its own: no display needed). The design space (origin bottom
+// left, 1280 x 768 by default) is stretched over the whole output, x and y scaled on their
+// own (exact fit: no border, no cropping).
+//
+// Textures are uploaded from eng::Texture's RGBA pixels on first use, and again when the
+// texture cache's generation changes (the graphics context was re-created), when the
+// texture's pixels were replaced, or when another renderer uploaded it last.
+// Main thread only, like everything that draws.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.hpp"
+#include "engine/resources/Texture.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+class SdlRenderer : public Renderer {
+public:
+    // A software renderer on its own surface of `width` x `height` pixels. Null, with a
+    // log line, when the size has no area or SDL cannot make it.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
+    // A renderer for a window: accelerated when available, software otherwise. The window
+    // is borrowed and must outlive the renderer. Null, with a log line, on failure.
+    static std::unique_ptr<SdlRenderer> createForWindow(SDL_Window* window, bool vsync);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // The design space stretched over the output (1280 x 768 unless changed).
+    void setDesignSize(Size design);
+    Size designSize() const { return design_; }
+    // The output in pixels; a window's follows its drawable size at each beginFrame().
+    Size outputSize() const;
+    bool isOffscreen() const { return surface_ != nullptr; }
+    // SDL's name of the backend in use ("software", "opengl", ...).
+    std::string backendName() const;
+
+    // What beginFrame() clears the output to (opaque black by default).
+    void setClearColor(Color4B color) { clear_ = color; }
+
+    // Clears the output, drops leftover clips and takes the current engine's texture generation.
+    void beginFrame() override;
+    // Draws the overlay, if any, then shows the frame (a window presents it).
+    void endFrame() override;
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices) override;
+    void pushClip(const Rect& designRect) override;
+    void popClip() override;
+
+    // Drawn at the end of every frame over the scene, in design space (a title card).
+    void setOverlay(std::function<void(SdlRenderer&)> overlay) { overlay_ = std::move(overlay); }
+
+    // The output as RGBA rows, top row first. A window's pixels are only readable between
+    // drawing and endFrame(); an offscreen output keeps its last frame.
+    Image readPixels() const;
+    // Writes the output as a PNG file; false, with a log line, when it cannot.
+    bool saveScreenshot(const std::string& path) const;
+    static bool writePng(const Image& image, const std::string& path);
+
+    // The texture generation uploads are made for (beginFrame() takes the current engine's).
+    void setTextureGeneration(unsigned generation) { generation_ = generation; }
+    // Textures uploaded so far, re-uploads included.
+    size_t uploadCount() const { return uploads_; }
+
+    // Design space -> output pixels (origin top left).
+    Point toPixels(Point design) const { return {design.x * sx_, outH_ - design.y * sy_}; }
+
+    // SDL's renderer, for callers that draw with plain SDL calls next to the scene.
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+
+    // Whoever owns an SDL renderer: textures remember it weakly so that a texture outliving
+    // its renderer never frees a texture SDL already freed.
+    struct Owner {
+        SDL_Renderer* renderer = nullptr;
+    };
+
+private:
+    SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
+    void updateScale();
+    SDL_Texture* textureFor(const Texture& texture);
+    void applyClip();
+
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen only
+    std::shared_ptr<Owner> owner_;
+    Size design_{1280, 768};
+    float outW_ = 0, outH_ = 0, sx_ = 1, sy_ = 1;
+    Color4B clear_{0, 0, 0, 255};
+    std::function<void(SdlRenderer&)> overlay_;
+    struct PixelRect {
+        int x, y, w, h;
+    };
+    std::vector<PixelRect> clips_;
+    unsigned generation_ = 1;
+    size_t uploads_ = 0;
+    struct Buffers;  // SDL vertex storage, reused between calls
+    std::unique_ptr<Buffers> buffers_;
+};
+
+}  // namespace eng

@@ -1,0 +1,275 @@
+#include "engine/render/SdlRenderer.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.hpp"
+#include "engine/base/Log.hpp"
+
+namespace eng {
+
+namespace {
+
+// What a Texture keeps of its upload: the SDL texture, whose renderer made it, and what
+// the pixels were when they were uploaded.
+struct UploadedTexture {
+    std::weak_ptr<SdlRenderer::Owner> owner;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+};
+
+void releaseUploaded(void* handle) {
+    auto* uploaded = static_cast<UploadedTexture*>(handle);
+    // When the renderer is gone SDL already freed the texture along with it.
+    if (!uploaded->owner.expired()) SDL_DestroyTexture(uploaded->texture);
+    delete uploaded;
+}
+
+SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+struct SdlRenderer::Buffers {
+    std::vector<SDL_Vertex> vertices;
+};
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
+    : renderer_(renderer),
+      surface_(surface),
+      owner_(std::make_shared<Owner>(Owner{renderer})),
+      buffers_(std::make_unique<Buffers>()) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
+    updateScale();
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        log("SdlRenderer: an offscreen surface of %d x %d has no area", width, height);
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        log("SdlRenderer: cannot make a %d x %d surface: %s", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        log("SdlRenderer: cannot make a software renderer: %s", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, surface));
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createForWindow(SDL_Window* window, bool vsync) {
+    if (!window) {
+        log("SdlRenderer: no window to draw into");
+        return nullptr;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        log("SdlRenderer: cannot make a renderer for the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(renderer, nullptr));
+}
+
+SdlRenderer::~SdlRenderer() {
+    // Textures still holding an upload see the owner expire and leave it to SDL.
+    owner_.reset();
+    SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void SdlRenderer::setDesignSize(Size design) {
+    if (design.width <= 0 || design.height <= 0) {
+        log("SdlRenderer: a design size of %g x %g has no area", double(design.width), double(design.height));
+        return;
+    }
+    design_ = design;
+    updateScale();
+}
+
+Size SdlRenderer::outputSize() const { return Size(outW_, outH_); }
+
+std::string SdlRenderer::backendName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+void SdlRenderer::updateScale() {
+    int w = 0, h = 0;
+    if (surface_) {
+        w = surface_->w;
+        h = surface_->h;
+    } else {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    }
+    outW_ = float(w);
+    outH_ = float(h);
+    sx_ = outW_ / design_.width;
+    sy_ = outH_ / design_.height;
+}
+
+void SdlRenderer::beginFrame() {
+    updateScale();
+    if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::endFrame() {
+    if (!clips_.empty()) {
+        // A node that pushed a clip and never popped it must not clip the overlay.
+        clips_.clear();
+        applyClip();
+    }
+    if (overlay_) overlay_(*this);
+    if (surface_)
+        SDL_RenderFlush(renderer_);
+    else
+        SDL_RenderPresent(renderer_);
+}
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
+    const Image& image = texture.image();
+    if (image.empty()) return nullptr;
+    // Only a handle this backend made is read as one.
+    auto* const* release = texture.releaseHandle ? texture.releaseHandle.target<void (*)(void*)>() : nullptr;
+    auto* uploaded = release && *release == &releaseUploaded ? static_cast<UploadedTexture*>(texture.rendererHandle)
+                                                             : nullptr;
+    if (uploaded && texture.rendererGeneration == generation_ && uploaded->owner.lock() == owner_ &&
+        uploaded->width == image.width && uploaded->height == image.height)
+        return uploaded->texture;
+
+    // The handle is the renderer's business, not the texture's contents: a const texture
+    // may still get a fresh upload.
+    auto& target = const_cast<Texture&>(texture);
+    if (target.rendererHandle && target.releaseHandle) target.releaseHandle(target.rendererHandle);
+    target.rendererHandle = nullptr;
+
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (!made) {
+        log("SdlRenderer: cannot upload \"%s\" (%d x %d): %s", texture.key().c_str(), image.width, image.height,
+            SDL_GetError());
+        target.rendererGeneration = generation_;
+        return nullptr;
+    }
+    SDL_UpdateTexture(made, nullptr, image.rgba.data(), image.width * 4);
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    target.rendererHandle = new UploadedTexture{owner_, made, image.width, image.height};
+    target.releaseHandle = &releaseUploaded;
+    target.rendererGeneration = generation_;
+    ++uploads_;
+    return made;
+}
+
+void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices) {
+    if (vertices.empty()) return;
+    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;  // clipped away
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = textureFor(*texture);
+        if (!sdlTexture) return;
+    }
+    auto& out = buffers_->vertices;
+    out.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        out[i].position = SDL_FPoint{v.position.x * sx_, outH_ - v.position.y * sy_};
+        out[i].color = toSdl(v.color);
+        out[i].tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
+    }
+    SDL_RenderGeometry(renderer_, sdlTexture, out.data(), int(out.size()), indices.empty() ? nullptr : indices.data(),
+                       int(indices.size()));
+}
+
+void SdlRenderer::pushClip(const Rect& designRect) {
+    // Pixel edges rounded outwards from the design rectangle, then met with the enclosing clip.
+    const int x0 = int(std::floor(designRect.minX() * sx_));
+    const int x1 = int(std::ceil(designRect.maxX() * sx_));
+    const int y0 = int(std::floor(outH_ - designRect.maxY() * sy_));
+    const int y1 = int(std::ceil(outH_ - designRect.minY() * sy_));
+    PixelRect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (designRect.size.width <= 0 || designRect.size.height <= 0) r.w = r.h = 0;
+    if (!clips_.empty()) {
+        const PixelRect& outer = clips_.back();
+        const int ix0 = std::max(r.x, outer.x), iy0 = std::max(r.y, outer.y);
+        const int ix1 = std::min(r.x + r.w, outer.x + outer.w), iy1 = std::min(r.y + r.h, outer.y + outer.h);
+        r = PixelRect{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+    }
+    clips_.push_back(r);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (clips_.empty()) {
+        log("SdlRenderer: popClip() without a matching pushClip()");
+        return;
+    }
+    clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    // SDL reads an empty rectangle as "no clipping"; drawTriangles() drops draws under one instead.
+    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const PixelRect& c = clips_.back();
+    SDL_Rect rect{c.x, c.y, c.w, c.h};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+Image SdlRenderer::readPixels() const {
+    Image image;
+    const int w = int(outW_), h = int(outH_);
+    if (w <= 0 || h <= 0) return image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * size_t(h) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0) {
+        log("SdlRenderer: cannot read the output: %s", SDL_GetError());
+        return Image{};
+    }
+    return image;
+}
+
+bool SdlRenderer::saveScreenshot(const std::string& path) const {
+    const Image image = readPixels();
+    if (image.empty()) return false;
+    return writePng(image, path);
+}
+
+bool SdlRenderer::writePng(const Image& image, const std::string& path) {
+    if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        log("SdlRenderer: no picture to write to %s", path.c_str());
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
+                                                              image.height, 32, image.width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        log("SdlRenderer: cannot wrap the picture for %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) log("SdlRenderer: cannot write %s: %s", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,181 @@
+#include "EngineGlue.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "ANDROIDPlayMovie.hpp"
+#include "AppDelegate.hpp"
+#include "engine/base/Log.hpp"
+
+namespace glue {
+
+namespace {
+
+struct State {
+    eng::EngineConfig config;
+    bool configured = false;
+    std::function<void(eng::Engine&)> hook;
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<AppDelegate> app;
+    std::set<int> touchesDown;  // ids between began and ended/cancelled
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool ready(const char* what) {
+    if (state().engine) return true;
+    eng::log("glue: %s before the first surface, ignored", what);
+    return false;
+}
+
+eng::Point toDesign(float x, float y) {
+    const eng::Size surface = state().engine->director().frameSize();
+    x = std::clamp(x, 0.0f, surface.width);
+    y = std::clamp(y, 0.0f, surface.height);
+    return state().engine->director().convertFromSurface({x, y});
+}
+
+bool insideSurface(float x, float y) {
+    const eng::Size surface = state().engine->director().frameSize();
+    return x >= 0 && y >= 0 && x <= surface.width && y <= surface.height;
+}
+
+// Graphics state is gone with the old context: textures come back from their files, and the
+// screens hear that the app is in the foreground again.
+void recreateGraphics() {
+    auto& engine = *state().engine;
+    engine.textures().reloadAllTextures();
+    engine.notifications().post("event_come_to_foreground");
+}
+
+}  // namespace
+
+void configure(eng::EngineConfig config) {
+    if (state().engine) {
+        eng::log("glue: configure() after the first surface, ignored");
+        return;
+    }
+    state().config = std::move(config);
+    state().configured = true;
+}
+
+void onEngineCreated(std::function<void(eng::Engine&)> hook) { state().hook = std::move(hook); }
+
+void surfaceCreated(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        eng::log("glue: refused a %d x %d surface", width, height);
+        return;
+    }
+    State& s = state();
+    if (s.engine) {
+        s.engine->director().setFrameSize({float(width), float(height)});
+        recreateGraphics();
+        return;
+    }
+    eng::EngineConfig config = std::move(s.config);
+    s.config = {};
+    s.configured = false;
+    config.frameSize = {float(width), float(height)};
+    s.engine = std::make_unique<eng::Engine>(std::move(config));
+    if (s.hook) s.hook(*s.engine);
+    s.app = std::make_unique<AppDelegate>();
+    s.app->run();
+}
+
+void drawFrame(eng::Seconds dt) {
+    if (!state().engine) return;
+    state().engine->director().mainLoop(dt);
+}
+
+void drawFrameWallClock(eng::Seconds sinceLastFrame) {
+    if (!state().engine) return;
+    state().engine->director().mainLoopWallClock(sinceLastFrame);
+}
+
+void touchBegan(int id, float x, float y) {
+    if (!ready("touch")) return;
+    if (!insideSurface(x, y)) {
+        eng::log("glue: touch %d at (%g, %g) lies outside the surface, ignored", id, double(x), double(y));
+        return;
+    }
+    state().touchesDown.insert(id);
+    state().engine->touch().touchBegan(id, toDesign(x, y));
+}
+
+void touchMoved(int id, float x, float y) {
+    if (!state().engine || !state().touchesDown.count(id)) return;
+    state().engine->touch().touchMoved(id, toDesign(x, y));
+}
+
+void touchEnded(int id, float x, float y) {
+    if (!ready("touch")) return;
+    if (!state().touchesDown.erase(id)) {
+        eng::log("glue: end of unknown touch %d, ignored", id);
+        return;
+    }
+    state().engine->touch().touchEnded(id, toDesign(x, y));
+}
+
+void touchCancelled(int id, float x, float y) {
+    if (!ready("touch")) return;
+    if (!state().touchesDown.erase(id)) {
+        eng::log("glue: cancel of unknown touch %d, ignored", id);
+        return;
+    }
+    state().engine->touch().touchCancelled(id, toDesign(x, y));
+}
+
+void backKey() {
+    if (!ready("back key")) return;
+    if (!state().engine->director().runningScene()) {
+        eng::log("glue: back key before the first scene runs, ignored");
+        return;
+    }
+    state().engine->keypad().backClicked();
+}
+
+void enterBackground() {
+    if (!ready("enterBackground")) return;
+    state().app->applicationDidEnterBackground();
+}
+
+void enterForeground() {
+    if (!ready("enterForeground")) return;
+    state().app->applicationWillEnterForeground();
+}
+
+void nativeCloseApp() {
+    if (!ready("nativeCloseApp")) return;
+    state().engine->director().end();
+}
+
+void nativeCancleCloseApp() {
+    if (!ready("nativeCancleCloseApp")) return;
+    state().engine->director().resume();
+}
+
+void nativePlayMovieEnd() {
+    if (!ready("nativePlayMovieEnd")) return;
+    ANDROIDPlayMovie::movieEndedByHost();
+}
+
+void shutdown() {
+    State& s = state();
+    // The application object goes while the engine it talks to still exists.
+    s.app.reset();
+    s.engine.reset();
+    s.touchesDown.clear();
+}
+
+bool running() {
+    const auto& engine = state().engine;
+    return engine && !engine->director().hasEnded();
+}
+
+eng::Engine* engine() { return state().engine.get(); }
+
+}  // namespace glue

@@ -1,0 +1,69 @@
+#pragma once
+// The engine's host glue: what a host (the Android activity through JNI, the desktop player,
+// the headless driver, the tests) drives the core with. Plain C++, no JNI types. Every
+// function runs on the engine's main thread; none of them throws.
+//
+// Lifecycle, in the order a host calls it:
+//   configure()            optional, before the first surface; a device uses the defaults
+//   surfaceCreated(w, h)   first call: engine, frame size, application object, launch;
+//                          later calls: graphics context re-created (textures reloaded,
+//                          "event_come_to_foreground" posted); 0 x 0 is refused with a log line
+//   drawFrame(dt) ...      one main-loop step each; touches, back key, pause/resume in between
+//   shutdown()             destroys the application object, then the engine
+#include <functional>
+
+#include "engine/Engine.hpp"
+#include "engine/base/Time.hpp"
+
+namespace glue {
+
+// The engine configuration used when the first surface arrives (asset root, writable path,
+// audio backend, console log). The frame size is always the surface's. Ignored once the
+// engine exists (with a log line).
+void configure(eng::EngineConfig config);
+
+// Called right after the engine is created and before the application launches, so a host
+// can subscribe to the event bus, seed the random source or set a renderer. One hook; a new
+// one replaces the old; an empty function removes it.
+void onEngineCreated(std::function<void(eng::Engine&)> hook);
+
+// The renderer entry: a fresh drawing surface of width x height pixels.
+void surfaceCreated(int width, int height);
+
+// One main-loop step of exactly `dt` (tests and the driver pass eng::kFrame).
+void drawFrame(eng::Seconds dt);
+// One main-loop step on a device: `sinceLastFrame` is the wall-clock time since the previous
+// frame; long frames are clamped by the director.
+void drawFrameWallClock(eng::Seconds sinceLastFrame);
+
+// Touches in SURFACE pixels, origin top left; converted to the design space with independent
+// x and y scale (exact fit). A touch-began outside the surface is dropped with a log line;
+// moved/ended/cancelled of an id that is not down are ignored (ended/cancelled with a log
+// line); moved/ended points of a known touch outside the surface are clamped to its edges.
+void touchBegan(int id, float x, float y);
+void touchMoved(int id, float x, float y);
+void touchEnded(int id, float x, float y);
+void touchCancelled(int id, float x, float y);
+
+// The hardware back key; a back key before any scene runs is logged and dropped.
+void backKey();
+
+// The host's pause / resume of the app (the application object's background hooks).
+void enterBackground();
+void enterForeground();
+
+// What the three exported native callbacks of the host's tool class do.
+void nativeCloseApp();        // the director ends; running() turns false after the next step
+void nativeCancleCloseApp();  // the director resumes (harmless when it was not paused)
+void nativePlayMovieEnd();    // the intro movie is over: the held first scene runs
+
+// Destroys the application object and the engine (scenes first). Safe to call twice, or
+// before any surface; a later surfaceCreated() starts afresh.
+void shutdown();
+
+// True from the first surface until the director was asked to end and has torn down.
+bool running();
+// The engine made by the first surface, or null.
+eng::Engine* engine();
+
+}  // namespace glue

@@ -1,0 +1,115 @@
+// The shared library's JNI surface: the entry the JVM calls on load, the engine glue's natives
+// (class com.quillora.engine.GameGlue: renderer, touches, keys, pause and resume) and the three
+// native callbacks of the host's tool class. Every native runs on the thread the host calls it
+// on, which must be the engine's (GL) thread.
+#include <jni.h>
+
+#include <chrono>
+#include <memory>
+
+#include "EngineGlue.hpp"
+#include "HostBridge.hpp"
+#include "JniHostBridge.hpp"
+#include "Utf16.hpp"
+
+namespace {
+
+JavaVM* g_vm = nullptr;
+std::chrono::steady_clock::time_point g_lastFrame;
+bool g_haveLastFrame = false;
+
+std::string toUtf8(JNIEnv* env, jstring s) {
+    if (!s) return {};
+    const jsize n = env->GetStringLength(s);
+    std::u16string wide(size_t(n), u'\0');
+    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(wide.data()));
+    return glue::utf16ToUtf8(wide);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    g_vm = vm;
+    setHostBridge(std::make_shared<JniHostBridge>(vm));
+    return JNI_VERSION_1_4;
+}
+
+// --- the engine glue ---------------------------------------------------------------------
+
+// Where the host's assets lie and where the app may write; before the first surface.
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetPaths(JNIEnv* env, jclass, jstring assetRoot,
+                                                                        jstring writablePath) {
+    eng::EngineConfig config;
+    config.assetRoot = toUtf8(env, assetRoot);
+    config.writablePath = toUtf8(env, writablePath);
+    glue::configure(std::move(config));
+}
+
+// The renderer entry: a fresh surface of width x height pixels.
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeInit(JNIEnv*, jclass, jint width, jint height) {
+    glue::surfaceCreated(width, height);
+    g_haveLastFrame = false;
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeRender(JNIEnv*, jclass) {
+    const auto now = std::chrono::steady_clock::now();
+    const eng::Seconds since = g_haveLastFrame ? eng::Seconds(now - g_lastFrame) : eng::kFrame;
+    g_lastFrame = now;
+    g_haveLastFrame = true;
+    glue::drawFrameWallClock(since);
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x,
+                                                                            jfloat y) {
+    glue::touchBegan(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesMove(JNIEnv*, jclass, jint id, jfloat x,
+                                                                           jfloat y) {
+    glue::touchMoved(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesEnd(JNIEnv*, jclass, jint id, jfloat x,
+                                                                          jfloat y) {
+    glue::touchEnded(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesCancel(JNIEnv*, jclass, jint id,
+                                                                             jfloat x, jfloat y) {
+    glue::touchCancelled(id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeKeyBack(JNIEnv*, jclass) { glue::backKey(); }
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeOnPause(JNIEnv*, jclass) {
+    glue::enterBackground();
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeOnResume(JNIEnv*, jclass) {
+    glue::enterForeground();
+    g_haveLastFrame = false;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_quillora_engine_GameGlue_nativeIsRunning(JNIEnv*, jclass) {
+    return glue::running() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeShutdown(JNIEnv*, jclass) { glue::shutdown(); }
+
+// --- the host's tool class -----------------------------------------------------------------
+
+JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativeCloseApp(JNIEnv*, jclass) {
+    glue::nativeCloseApp();
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativeCancleCloseApp(JNIEnv*, jclass) {
+    glue::nativeCancleCloseApp();
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativePlayMovieEnd(JNIEnv*, jclass) {
+    glue::nativePlayMovieEnd();
+}
+
+}  // extern "C"

@@ -1,0 +1,122 @@
+#include "JniHostBridge.hpp"
+
+#include "Utf16.hpp"
+#include "engine/base/Log.hpp"
+
+namespace {
+
+// Clears a pending Java exception; answers whether there was one.
+bool clearException(JNIEnv* env) {
+    if (!env->ExceptionCheck()) return false;
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return true;
+}
+
+// The parameter kinds of a signature: 'I' and 'S' (java.lang.String); false for other types.
+bool parameterKinds(const std::string& signature, std::string& kinds, std::string& ret) {
+    if (signature.empty() || signature[0] != '(') return false;
+    size_t i = 1;
+    while (i < signature.size() && signature[i] != ')') {
+        if (signature[i] == 'I') {
+            kinds.push_back('I');
+            ++i;
+        } else if (signature.compare(i, 18, "Ljava/lang/String;") == 0) {
+            kinds.push_back('S');
+            i += 18;
+        } else {
+            return false;
+        }
+    }
+    if (i >= signature.size()) return false;
+    ret = signature.substr(i + 1);
+    return ret == "V" || ret == "Z" || ret == "Ljava/lang/String;";
+}
+
+jstring newString(JNIEnv* env, const std::string& text) {
+    std::u16string wide = glue::utf8ToUtf16(text);
+    return env->NewString(reinterpret_cast<const jchar*>(wide.data()), jsize(wide.size()));
+}
+
+std::string readString(JNIEnv* env, jstring s) {
+    if (!s) return {};
+    const jsize n = env->GetStringLength(s);
+    std::u16string wide(size_t(n), u'\0');
+    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(wide.data()));
+    return glue::utf16ToUtf8(wide);
+}
+
+}  // namespace
+
+JNIEnv* JniHostBridge::env() {
+    JNIEnv* env = nullptr;
+    jint rc = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
+    if (rc == JNI_EDETACHED) {
+        if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+    } else if (rc != JNI_OK) {
+        return nullptr;
+    }
+    return env;
+}
+
+std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath, const std::string& name,
+                                                    const std::string& signature,
+                                                    const std::vector<eng::HostArg>& args) {
+    std::string kinds, ret;
+    if (!parameterKinds(signature, kinds, ret) || kinds.size() != args.size()) {
+        eng::log("jni: cannot call %s with signature %s", name.c_str(), signature.c_str());
+        return std::nullopt;
+    }
+    JNIEnv* e = env();
+    if (!e) {
+        eng::log("jni: no JNI environment on this thread");
+        return std::nullopt;
+    }
+    jclass cls = e->FindClass(classPath.c_str());
+    const bool noClass = clearException(e) || !cls;
+    if (noClass) {
+        if (cls) e->DeleteLocalRef(cls);
+        return std::nullopt;
+    }
+    jmethodID method = e->GetStaticMethodID(cls, name.c_str(), signature.c_str());
+    const bool noMethod = clearException(e) || !method;
+    if (noMethod) {
+        e->DeleteLocalRef(cls);
+        return std::nullopt;
+    }
+
+    std::vector<jvalue> values(args.size());
+    std::vector<jobject> locals;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (kinds[i] == 'I') {
+            const int* v = std::get_if<int>(&args[i]);
+            values[i].i = v ? jint(*v) : 0;
+        } else {
+            const std::string* s = std::get_if<std::string>(&args[i]);
+            jstring js = newString(e, s ? *s : std::string{});
+            values[i].l = js;
+            locals.push_back(js);
+        }
+    }
+
+    HostResult result;
+    if (ret == "V") {
+        e->CallStaticVoidMethodA(cls, method, values.data());
+    } else if (ret == "Z") {
+        jboolean b = e->CallStaticBooleanMethodA(cls, method, values.data());
+        result = bool(b == JNI_TRUE);
+    } else {
+        auto s = static_cast<jstring>(e->CallStaticObjectMethodA(cls, method, values.data()));
+        std::string text = e->ExceptionCheck() ? std::string{} : readString(e, s);
+        if (s) e->DeleteLocalRef(s);
+        result = std::move(text);
+    }
+    if (clearException(e)) {
+        eng::log("jni: %s threw, the exception was cleared", name.c_str());
+        if (ret == "Z") result = false;
+        if (ret != "Z" && ret != "V") result = std::string{};
+    }
+    for (jobject local : locals) e->DeleteLocalRef(local);
+    e->DeleteLocalRef(cls);
+    return result;
+}
