@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.hpp"
+#include "engine/render/TransitionPainter.hpp"
 
 namespace eng {
 
@@ -60,36 +61,15 @@ void Transition::cleanup() {
 }
 
 void Transition::visit(Renderer& renderer, const DrawState& parentState) {
-    const float p = progress();
+    // The look of each kind lives with the renderer (engine/render/TransitionPainter.hpp).
     const DrawState base = childState(parentState);
-    DrawState outState = base, inState = base;
-    Scene* below = out_;
-    Scene* above = in_.get();
-    switch (kind_) {
-        case Kind::SlideInB: {
-            // The incoming scene rises from below the window over the outgoing one.
-            const float height = in_ ? in_->contentSize().height : 0;
-            AffineTransform lift{1, 0, 0, 1, 0, -(1 - p) * height};
-            inState.transform = base.transform * lift;
-            break;
-        }
-        case Kind::PageTurn:
-            // Forwards the outgoing page lifts away off the incoming one; backwards the
-            // incoming page comes down over the outgoing one.
-            if (backwards_) {
-                inState.opacity = base.opacity * p;
-            } else {
-                std::swap(below, above);
-                outState.opacity = base.opacity * (1 - p);
-            }
-            break;
-    }
-    auto draw = [&](Scene* s) {
-        if (!s) return;
-        s->visit(renderer, s == out_ ? outState : inState);
-    };
-    draw(below);
-    draw(above);
+    const Size page = in_ && in_->contentSize().width > 0 ? in_->contentSize() : contentSize();
+    if (kind_ == Kind::SlideInB)
+        drawSlideInB(renderer, base, in_.get(), out_, progress(), page);
+    else if (backwards_)  // the incoming page is laid back down over the outgoing one
+        drawPageTurn(renderer, base, in_.get(), out_, 1 - progress(), page);
+    else  // the outgoing page is turned away from the incoming one
+        drawPageTurn(renderer, base, out_, in_.get(), progress(), page);
 }
 
 }  // namespace eng

@@ -1,6 +1,12 @@
 #include "engine/render/Renderer.hpp"
 
+#include <vector>
+
 namespace eng {
+
+namespace {
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+}
 
 void drawQuad(Renderer& r, const Texture* texture, const Point corners[4], const Point uv[4], Color4B color) {
     const Vertex vertices[4] = {
@@ -9,8 +15,46 @@ void drawQuad(Renderer& r, const Texture* texture, const Point corners[4], const
         {corners[2], uv[2], color},
         {corners[3], uv[3], color},
     };
-    static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    r.drawTriangles(texture, vertices, kIndices);
+    r.drawTriangles(texture, vertices, kQuadIndices);
+}
+
+void fillQuad(Renderer& r, const Point corners[4], const Color4B colors[4]) {
+    const Vertex vertices[4] = {
+        {corners[0], {0, 1}, colors[0]},
+        {corners[1], {1, 1}, colors[1]},
+        {corners[2], {1, 0}, colors[2]},
+        {corners[3], {0, 0}, colors[3]},
+    };
+    r.drawTriangles(nullptr, vertices, kQuadIndices);
+}
+
+void fillRect(Renderer& r, const Rect& rect, Color4B color) {
+    if (rect.size.width <= 0 || rect.size.height <= 0 || color.a == 0) return;
+    const Point corners[4] = {{rect.minX(), rect.minY()},
+                              {rect.maxX(), rect.minY()},
+                              {rect.maxX(), rect.maxY()},
+                              {rect.minX(), rect.maxY()}};
+    const Color4B colors[4] = {color, color, color, color};
+    fillQuad(r, corners, colors);
+}
+
+void drawGridMesh(Renderer& r, const Texture* texture, std::span<const Vertex> vertices, int columns,
+                  int rows) {
+    if (columns <= 0 || rows <= 0) return;
+    const size_t expected = size_t(columns + 1) * size_t(rows + 1);
+    if (vertices.size() != expected) return;
+    // One buffer per thread of drawing (the main thread): grids are redrawn every frame.
+    static thread_local std::vector<int> indices;
+    indices.clear();
+    indices.reserve(size_t(columns) * size_t(rows) * 6);
+    const int stride = columns + 1;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const int bl = y * stride + x, br = bl + 1, tl = bl + stride, tr = tl + 1;
+            indices.insert(indices.end(), {bl, br, tr, bl, tr, tl});
+        }
+    }
+    r.drawTriangles(texture, vertices, indices);
 }
 
 }  // namespace eng

@@ -28,7 +28,9 @@ void releaseUploaded(void* handle) {
     delete uploaded;
 }
 
-SDL_Color toSdl(Color4B c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+SDL_Color toSdl(Color4B c) {
+    return SDL_Color{c.r, c.g, c.b, c.a};
+}
 
 }  // namespace
 
@@ -96,7 +98,9 @@ void SdlRenderer::setDesignSize(Size design) {
     updateScale();
 }
 
-Size SdlRenderer::outputSize() const { return Size(outW_, outH_); }
+Size SdlRenderer::outputSize() const {
+    return Size(outW_, outH_);
+}
 
 std::string SdlRenderer::backendName() const {
     SDL_RendererInfo info;
@@ -145,8 +149,9 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     if (image.empty()) return nullptr;
     // Only a handle this backend made is read as one.
     auto* const* release = texture.releaseHandle ? texture.releaseHandle.target<void (*)(void*)>() : nullptr;
-    auto* uploaded = release && *release == &releaseUploaded ? static_cast<UploadedTexture*>(texture.rendererHandle)
-                                                             : nullptr;
+    auto* uploaded = release && *release == &releaseUploaded
+                         ? static_cast<UploadedTexture*>(texture.rendererHandle)
+                         : nullptr;
     if (uploaded && texture.rendererGeneration == generation_ && uploaded->owner.lock() == owner_ &&
         uploaded->width == image.width && uploaded->height == image.height)
         return uploaded->texture;
@@ -157,11 +162,11 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     if (target.rendererHandle && target.releaseHandle) target.releaseHandle(target.rendererHandle);
     target.rendererHandle = nullptr;
 
-    SDL_Texture* made =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                          image.width, image.height);
     if (!made) {
-        log("SdlRenderer: cannot upload \"%s\" (%d x %d): %s", texture.key().c_str(), image.width, image.height,
-            SDL_GetError());
+        log("SdlRenderer: cannot upload \"%s\" (%d x %d): %s", texture.key().c_str(), image.width,
+            image.height, SDL_GetError());
         target.rendererGeneration = generation_;
         return nullptr;
     }
@@ -192,8 +197,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         out[i].color = toSdl(v.color);
         out[i].tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
     }
-    SDL_RenderGeometry(renderer_, sdlTexture, out.data(), int(out.size()), indices.empty() ? nullptr : indices.data(),
-                       int(indices.size()));
+    SDL_RenderGeometry(renderer_, sdlTexture, out.data(), int(out.size()),
+                       indices.empty() ? nullptr : indices.data(), int(indices.size()));
 }
 
 void SdlRenderer::pushClip(const Rect& designRect) {
@@ -259,9 +264,9 @@ bool SdlRenderer::writePng(const Image& image, const std::string& path) {
         log("SdlRenderer: no picture to write to %s", path.c_str());
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
+                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         log("SdlRenderer: cannot wrap the picture for %s: %s", path.c_str(), SDL_GetError());
         return false;

@@ -32,8 +32,8 @@ public:
     void advance(double dt);
     Ptr<Scene> releaseInScene();
 
-    // Draws the outgoing scene and the incoming one over it as the transition's progress
-    // places them (a plain stand-in for the page-turn: the page fades over the other).
+    // Draws the outgoing and the incoming scene as the transition's progress places them: a
+    // sheet turned over for the page-turn, a push from below for the slide-in.
     void visit(Renderer& renderer, const DrawState& parentState) override;
     std::string typeName() const override;
     // Leaving the stage while still running (the director ends) takes the incoming scene along.

@@ -17,7 +17,7 @@ struct Vertex {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void beginFrame() {}
     virtual void endFrame() {}
@@ -32,5 +32,17 @@ public:
 // Appends the two triangles of a textured quad. `corners` are bottom left, bottom right,
 // top right, top left in design space; `uv` the matching texture coordinates.
 void drawQuad(Renderer& r, const Texture* texture, const Point corners[4], const Point uv[4], Color4B color);
+
+// A plain quad with one colour per corner (bottom left, bottom right, top right, top left);
+// the colours blend across it, which is how shadows and gradients are drawn.
+void fillQuad(Renderer& r, const Point corners[4], const Color4B colors[4]);
+// An axis-aligned design-space rectangle in one colour.
+void fillRect(Renderer& r, const Rect& rect, Color4B color);
+
+// A deformed grid: (columns + 1) x (rows + 1) vertices, row by row from the bottom left, each
+// cell drawn as two triangles. How grid effects (waves) hand a node's picture to the renderer.
+// Nothing is drawn when the vertex count does not match the grid.
+void drawGridMesh(Renderer& r, const Texture* texture, std::span<const Vertex> vertices, int columns,
+                  int rows);
 
 }  // namespace eng

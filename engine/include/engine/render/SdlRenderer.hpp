@@ -25,7 +25,7 @@ struct SDL_Texture;
 namespace eng {
 
 class SdlRenderer : public Renderer {
-public:
+  public:
     // A software renderer on its own surface of `width` x `height` pixels. Null, with a
     // log line, when the size has no area or SDL cannot make it.
     static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height);
@@ -84,7 +84,7 @@ public:
         SDL_Renderer* renderer = nullptr;
     };
 
-private:
+  private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     void updateScale();
     SDL_Texture* textureFor(const Texture& texture);

@@ -1,0 +1,244 @@
+#include "Headless.hpp"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "AppConfig.hpp"
+#include "EngineGlue.hpp"
+#include "LocalHost.hpp"
+#include "ScreenRegistry.hpp"
+#include "Script.hpp"
+#include "Trace.hpp"
+#include "Writable.hpp"
+#include "engine/render/SdlRenderer.hpp"
+
+namespace desk {
+
+namespace {
+
+bool isScreen(const std::string& name) {
+    return ScreenRegistry::has(name);
+}
+
+class Driver {
+  public:
+    Driver(const Options& options, Trace& trace, LocalHost& host, eng::SdlRenderer& renderer,
+           std::ostream& err)
+        : options_(options), trace_(trace), host_(host), renderer_(renderer), err_(err) {}
+
+    // Runs every command; answers the exit status.
+    int run(const std::vector<Command>& script, const std::string& scriptName) {
+        for (const Command& c : script) {
+            if (!glue::running()) {
+                err_ << scriptName << ":" << c.line
+                     << ": the app has closed; the rest of the script is skipped\n";
+                return kExitOk;
+            }
+            const int status = execute(c, scriptName);
+            if (status != kExitOk) return status;
+        }
+        return kExitOk;
+    }
+
+  private:
+    void frames(long long n) {
+        for (long long i = 0; i < n && glue::running(); ++i) {
+            ++frame_;
+            trace_.setFrame(frame_);
+            glue::drawFrame(eng::kFrame);
+        }
+    }
+
+    // Design space (origin bottom left) -> surface pixels (origin top left).
+    std::pair<float, float> toSurface(double x, double y) const {
+        eng::Engine* engine = glue::engine();
+        const eng::Size design = engine->director().designResolutionSize();
+        const eng::Size surface = engine->director().frameSize();
+        return {float(x * surface.width / design.width),
+                float(surface.height - y * surface.height / design.height)};
+    }
+    void touch(void (*fn)(int, float, float), double x, double y) {
+        const auto [px, py] = toSurface(x, y);
+        fn(kFinger, px, py);
+    }
+
+    int execute(const Command& c, const std::string& scriptName) {
+        using K = Command::Kind;
+        eng::Engine& engine = *glue::engine();
+        switch (c.kind) {
+            case K::Wait:
+            case K::Frames:
+                frames(c.frames);
+                break;
+            case K::Tap:
+                touch(glue::touchBegan, c.x1, c.y1);
+                frames(1);
+                touch(glue::touchEnded, c.x1, c.y1);
+                break;
+            case K::Down:
+                touch(glue::touchBegan, c.x1, c.y1);
+                break;
+            case K::Move:
+                touch(glue::touchMoved, c.x1, c.y1);
+                break;
+            case K::Up:
+                touch(glue::touchEnded, c.x1, c.y1);
+                break;
+            case K::Swipe:
+                touch(glue::touchBegan, c.x1, c.y1);
+                for (long long i = 1; i <= c.frames; ++i) {
+                    frames(1);
+                    const double f = double(i) / double(c.frames);
+                    touch(glue::touchMoved, c.x1 + (c.x2 - c.x1) * f, c.y1 + (c.y2 - c.y1) * f);
+                }
+                if (c.frames == 0) touch(glue::touchMoved, c.x2, c.y2);
+                touch(glue::touchEnded, c.x2, c.y2);
+                break;
+            case K::Back:
+                glue::backKey();
+                break;
+            case K::Background:
+                glue::enterBackground();
+                break;
+            case K::Foreground:
+                glue::enterForeground();
+                break;
+            case K::MovieEnd:
+                glue::nativePlayMovieEnd();
+                break;
+            case K::CloseApp:
+                glue::nativeCloseApp();
+                break;
+            case K::CancelClose:
+                glue::nativeCancleCloseApp();
+                break;
+            case K::Network:
+                host_.setNetwork(c.flag);
+                break;
+            case K::Installed:
+                host_.setInstalled(c.text, c.flag);
+                break;
+            case K::Seed:
+                engine.random().seed(uint64_t(c.number));
+                break;
+            case K::Open: {
+                // Before the first scene runs (the movie is still playing) the screen becomes it.
+                auto scene = ScreenRegistry::createScene(c.text);
+                if (!scene) {
+                    err_ << scriptName << ":" << c.line << ": the screen \"" << c.text
+                         << "\" could not be set up\n";
+                    return kExitScript;
+                }
+                if (engine.director().runningScene())
+                    engine.director().replaceScene(scene);
+                else
+                    engine.director().runWithScene(scene);
+                break;
+            }
+            case K::Dump:
+                trace_.writeTree(engine.director().runningScene());
+                break;
+            case K::Screenshot: {
+                engine.director().setRenderer(&renderer_);
+                engine.director().drawScene();
+                engine.director().setRenderer(nullptr);
+                if (!renderer_.saveScreenshot(c.text)) {
+                    err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
+                         << "\"\n";
+                    return kExitScript;
+                }
+                trace_.writeScreenshot(c.text);
+                break;
+            }
+        }
+        return kExitOk;
+    }
+
+    static constexpr int kFinger = 0;
+    const Options& options_;
+    Trace& trace_;
+    LocalHost& host_;
+    eng::SdlRenderer& renderer_;
+    std::ostream& err_;
+    unsigned long frame_ = 0;
+};
+
+// Leaves the process as it was found, whichever way the run ends.
+struct GlueSession {
+    ~GlueSession() {
+        glue::shutdown();
+        glue::onEngineCreated({});
+        setAppConfig({});
+    }
+};
+
+}  // namespace
+
+int runHeadless(const Options& options, std::ostream& err) {
+    std::ifstream scriptFile(options.script);
+    if (!scriptFile) {
+        err << "cannot read the script \"" << options.script << "\"\n";
+        return kExitScript;
+    }
+    ScriptError error;
+    const auto script = parseScript(scriptFile, options.script, isScreen, error);
+    if (!script) {
+        err << error.message << "\n";
+        return kExitScript;
+    }
+    std::ofstream traceFile(options.trace, std::ios::out | std::ios::trunc);
+    if (!traceFile) {
+        err << "cannot write the trace \"" << options.trace << "\"\n";
+        return kExitScript;
+    }
+
+    WritableDir writable(options.writable, /*temporary=*/!options.writable);
+    if (!writable.ok()) {
+        err << writable.error() << "\n";
+        return kExitFailure;
+    }
+    const int width = options.size ? options.size->first : 1280;
+    const int height = options.size ? options.size->second : 768;
+    std::unique_ptr<eng::SdlRenderer> renderer = eng::SdlRenderer::createOffscreen(width, height);
+    if (!renderer) {
+        err << "cannot make an offscreen surface of " << width << " x " << height << ": " << SDL_GetError()
+            << "\n";
+        return kExitFailure;
+    }
+
+    Trace trace(traceFile);
+    LocalHost host(LocalHost::Hooks{});  // the script gives the host's answers
+    host.setNetwork(options.network);
+    for (const auto& package : options.installed) host.setInstalled(package, true);
+    setAppConfig(AppConfig{options.adServer});
+
+    GlueSession session;
+    eng::EngineConfig config;
+    config.assetRoot = options.assets;
+    config.writablePath = writable.path();
+    config.logToConsole = false;
+    glue::configure(std::move(config));
+    glue::onEngineCreated([&](eng::Engine& engine) {
+        trace.attach(engine.events());
+        if (options.seed) engine.random().seed(*options.seed);
+    });
+    // The renderer entry's first call: engine, application object, launch.
+    glue::surfaceCreated(width, height);
+    if (!glue::engine()) {
+        err << "the app did not start\n";
+        return kExitFailure;
+    }
+    Driver driver(options, trace, host, *renderer, err);
+    const int status = driver.run(*script, options.script);
+    glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
+    if (!trace.good()) {
+        err << "the trace \"" << options.trace << "\" could not be written completely\n";
+        return kExitFailure;
+    }
+    return status;
+}
+
+}  // namespace desk

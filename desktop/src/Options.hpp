@@ -1,0 +1,40 @@
+#pragma once
+// The command line of `picturebook`, shared by the window player and the headless driver.
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace desk {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::string script;  // --script FILE (headless)
+    std::string trace;   // --trace FILE (headless)
+    std::string assets;  // --assets DIR; the generated placeholder pack by default
+    // --writable DIR; when absent: the user's data folder in a window, a fresh temporary
+    // folder (removed at exit) in headless mode.
+    std::optional<std::string> writable;
+    std::string adServer;  // --ad-server URL; empty: the ad list is not fetched
+    // --size WIDTHxHEIGHT: the surface in pixels (the window's drawable, the offscreen output).
+    std::optional<std::pair<int, int>> size;
+    bool network = true;              // --network on|off: what isNetWork answers
+    std::set<std::string> installed;  // --installed PACKAGE: what isAppInstalled answers yes to
+    std::optional<uint64_t> seed;     // --seed N: a repeatable random source
+};
+
+// The pack the build generates, used when --assets is not given.
+std::string defaultAssetDir();
+
+// Parses argv. False with a message naming the bad option or value.
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+
+// The --help text.
+const char* usage();
+
+// Strict number parsing shared with the script reader: the whole text must be the number.
+bool parseInt(const std::string& text, long long& out);
+bool parseNumber(const std::string& text, double& out);
+
+}  // namespace desk

@@ -1,0 +1,153 @@
+#include "Script.hpp"
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+#include "Options.hpp"
+
+namespace desk {
+
+long long secondsToFrames(double seconds) {
+    return std::llround(seconds * 60.0);
+}
+
+namespace {
+
+struct Spec {
+    Command::Kind kind;
+    const char* usage;  // the arguments, as the error message shows them
+    int args;
+};
+
+const std::map<std::string, Spec>& commands() {
+    using K = Command::Kind;
+    static const std::map<std::string, Spec> table = {
+        {"wait", {K::Wait, "wait SECONDS", 1}},
+        {"frames", {K::Frames, "frames N", 1}},
+        {"tap", {K::Tap, "tap X Y", 2}},
+        {"down", {K::Down, "down X Y", 2}},
+        {"move", {K::Move, "move X Y", 2}},
+        {"up", {K::Up, "up X Y", 2}},
+        {"swipe", {K::Swipe, "swipe X1 Y1 X2 Y2 SECONDS", 5}},
+        {"back", {K::Back, "back", 0}},
+        {"background", {K::Background, "background", 0}},
+        {"foreground", {K::Foreground, "foreground", 0}},
+        {"movie-end", {K::MovieEnd, "movie-end", 0}},
+        {"close-app", {K::CloseApp, "close-app", 0}},
+        {"cancel-close", {K::CancelClose, "cancel-close", 0}},
+        {"network", {K::Network, "network on|off", 1}},
+        {"installed", {K::Installed, "installed PACKAGE yes|no", 2}},
+        {"seed", {K::Seed, "seed N", 1}},
+        {"open", {K::Open, "open CLASSNAME", 1}},
+        {"dump", {K::Dump, "dump", 0}},
+        {"screenshot", {K::Screenshot, "screenshot FILE", 1}},
+    };
+    return table;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
+                                                bool (*isScreen)(const std::string&), ScriptError& error) {
+    std::vector<Command> out;
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error.line = lineNo;
+        error.message = fileName + ":" + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (const auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        const std::vector<std::string> w = words(raw);
+        if (w.empty()) continue;
+
+        const auto it = commands().find(w[0]);
+        if (it == commands().end()) return fail("unknown command \"" + w[0] + "\"");
+        const Spec& spec = it->second;
+        const std::string usage = std::string(" (usage: ") + spec.usage + ")";
+        if (int(w.size()) - 1 != spec.args)
+            return fail(w[0] + " takes " + std::to_string(spec.args) + " argument" +
+                        (spec.args == 1 ? "" : "s") + ", not " + std::to_string(w.size() - 1) + usage);
+
+        Command c;
+        c.kind = spec.kind;
+        c.line = lineNo;
+        auto number = [&](size_t i, double& v, const char* what) {
+            if (parseNumber(w[i], v)) return true;
+            fail(std::string(what) + " \"" + w[i] + "\" is not a number" + usage);
+            return false;
+        };
+        auto seconds = [&](size_t i, long long& framesOut) {
+            double s = 0;
+            if (!number(i, s, "SECONDS")) return false;
+            if (s < 0) {
+                fail("SECONDS \"" + w[i] + "\" is negative" + usage);
+                return false;
+            }
+            framesOut = secondsToFrames(s);
+            return true;
+        };
+        using K = Command::Kind;
+        switch (spec.kind) {
+            case K::Wait:
+                if (!seconds(1, c.frames)) return std::nullopt;
+                break;
+            case K::Frames:
+                if (!parseInt(w[1], c.frames) || c.frames < 0)
+                    return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                break;
+            case K::Tap:
+            case K::Down:
+            case K::Move:
+            case K::Up:
+                if (!number(1, c.x1, "X") || !number(2, c.y1, "Y")) return std::nullopt;
+                break;
+            case K::Swipe:
+                if (!number(1, c.x1, "X1") || !number(2, c.y1, "Y1") || !number(3, c.x2, "X2") ||
+                    !number(4, c.y2, "Y2") || !seconds(5, c.frames))
+                    return std::nullopt;
+                break;
+            case K::Network:
+                if (w[1] != "on" && w[1] != "off")
+                    return fail("network wants on or off, not \"" + w[1] + "\"");
+                c.flag = w[1] == "on";
+                break;
+            case K::Installed:
+                if (w[2] != "yes" && w[2] != "no")
+                    return fail("installed wants yes or no after the package, not \"" + w[2] + "\"");
+                c.text = w[1];
+                c.flag = w[2] == "yes";
+                break;
+            case K::Seed:
+                if (!parseInt(w[1], c.number) || c.number < 0)
+                    return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                break;
+            case K::Open:
+                if (isScreen && !isScreen(w[1])) return fail("no screen is called \"" + w[1] + "\"");
+                c.text = w[1];
+                break;
+            case K::Screenshot:
+                c.text = w[1];
+                break;
+            default:
+                break;
+        }
+        out.push_back(std::move(c));
+    }
+    if (in.bad()) return fail("cannot read the script");
+    return out;
+}
+
+}  // namespace desk

@@ -1,0 +1,148 @@
+#include "Trace.hpp"
+
+#include <variant>
+
+#include "engine/scene/Sprite.hpp"
+
+namespace desk {
+
+Trace::Trace(std::ostream& out, double frameSeconds) : out_(out), frameSeconds_(frameSeconds) {}
+
+void Trace::attach(eng::EventBus& bus) {
+    bus.subscribe([this](const eng::Event& event) { writeEvent(event); });
+}
+
+bool Trace::good() const {
+    std::lock_guard lock(mutex_);
+    return bool(out_);
+}
+
+void Trace::begin(JsonWriter& w, const char* ev) const {
+    const unsigned long frame = frame_;
+    w.beginObject();
+    w.field("t", double(frame) * frameSeconds_);
+    w.field("frame", int64_t(frame));
+    w.field("ev", ev);
+}
+
+void Trace::emit(JsonWriter& w) {
+    w.endObject();
+    std::lock_guard lock(mutex_);
+    out_ << w.text() << '\n';
+    out_.flush();  // a crash still leaves every line before it
+}
+
+namespace {
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+}  // namespace
+
+void Trace::writeEvent(const eng::Event& event) {
+    JsonWriter w;
+    std::visit(Overload{
+                   [&](const eng::AnalyticsEvent& e) {
+                       begin(w, "analytics");
+                       w.field("text", e.text).field("type", e.type);
+                   },
+                   [&](const eng::HostEvent& e) {
+                       begin(w, "host");
+                       w.field("method", e.method);
+                       w.key("args").beginArray();
+                       for (const auto& arg : e.args) {
+                           if (auto* s = std::get_if<std::string>(&arg))
+                               w.value(*s);
+                           else
+                               w.value(std::get<int>(arg));
+                       }
+                       w.endArray();
+                       if (e.result) w.field("result", *e.result);
+                   },
+                   [&](const eng::MusicEvent& e) {
+                       begin(w, "music");
+                       w.field("op", e.op);
+                       if (!e.file.empty()) w.field("file", e.file);
+                       if (e.loop) w.field("loop", *e.loop);
+                       if (e.volume) w.field("volume", double(*e.volume));
+                   },
+                   [&](const eng::EffectEvent& e) {
+                       begin(w, "effect");
+                       w.field("op", e.op);
+                       if (!e.file.empty()) w.field("file", e.file);
+                       if (e.loop) w.field("loop", *e.loop);
+                       if (e.id) w.field("id", *e.id);
+                   },
+                   [&](const eng::SceneEvent& e) {
+                       begin(w, "scene");
+                       w.field("op", e.op).field("layer", e.layer).field("transition", e.transition);
+                       w.field("duration", e.duration).field("backwards", e.backwards);
+                   },
+                   [&](const eng::LogEvent& e) {
+                       begin(w, "log");
+                       w.field("text", e.text);
+                   },
+                   [&](const eng::HttpEvent& e) {
+                       begin(w, "http");
+                       w.field("method", e.method).field("url", e.url).field("tag", e.tag);
+                   },
+               },
+               event);
+    emit(w);
+}
+
+void Trace::writeTree(const eng::Node* root) {
+    JsonWriter w;
+    begin(w, "tree");
+    w.key("root");
+    if (root)
+        writeNode(w, *root);
+    else
+        w.null();
+    emit(w);
+}
+
+void Trace::writeScreenshot(const std::string& file) {
+    JsonWriter w;
+    begin(w, "screenshot");
+    w.field("file", file);
+    emit(w);
+}
+
+std::string nodeImage(const eng::Node& node) {
+    if (auto* sprite = dynamic_cast<const eng::Sprite*>(&node)) return sprite->imageName();
+    return {};
+}
+
+std::string nodeText(const eng::Node& node) {
+    return {};
+}
+
+void writeNode(JsonWriter& w, const eng::Node& node) {
+    w.beginObject();
+    w.field("type", node.typeName());
+    w.field("tag", node.tag());
+    w.field("z", node.zOrder());
+    w.field("x", double(node.positionX())).field("y", double(node.positionY()));
+    w.field("ax", double(node.anchorPoint().x)).field("ay", double(node.anchorPoint().y));
+    w.field("sx", double(node.scaleX())).field("sy", double(node.scaleY()));
+    w.field("rot", double(node.rotation()));
+    w.field("opacity", node.opacity());
+    w.field("visible", node.isVisible());
+    w.field("flipX", node.isFlipX());
+    w.field("w", double(node.contentSize().width)).field("h", double(node.contentSize().height));
+    w.field("image", nodeImage(node));
+    w.field("text", nodeText(node));
+    w.field("actions", int64_t(node.numberOfRunningActions()));
+    w.key("children").beginArray();
+    for (const auto& child : node.children())
+        if (child) writeNode(w, *child);
+    w.endArray();
+    w.endObject();
+}
+
+}  // namespace desk

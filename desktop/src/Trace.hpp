@@ -1,0 +1,54 @@
+#pragma once
+// The driver's trace: one JSON object a line, each starting with "t" (simulated seconds since
+// launch), "frame" (frames run so far) and "ev" (the kind). The engine's event bus supplies
+// analytics, host, music, effect, scene, log and http lines; the driver adds tree and
+// screenshot lines.
+#include <atomic>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "Json.hpp"
+#include "engine/base/EventBus.hpp"
+#include "engine/scene/Node.hpp"
+
+namespace desk {
+
+class Trace {
+  public:
+    // Writes to `out`, which must outlive the trace. `frameSeconds` converts frames to "t".
+    explicit Trace(std::ostream& out, double frameSeconds = 1.0 / 60.0);
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+    // Writes every event published on `bus` from now on. The subscription is never dropped:
+    // the trace must outlive the bus (the driver shuts the engine down first).
+    void attach(eng::EventBus& bus);
+    // Frames run so far; the stamp of every following line.
+    void setFrame(unsigned long frame) { frame_ = frame; }
+    unsigned long frame() const { return frame_; }
+
+    void writeEvent(const eng::Event& event);
+    // A "tree" line: the subtree of `root` (null: "root" is null).
+    void writeTree(const eng::Node* root);
+    void writeScreenshot(const std::string& file);
+    bool good() const;
+
+  private:
+    void begin(JsonWriter& w, const char* ev) const;
+    void emit(JsonWriter& w);
+
+    std::ostream& out_;
+    double frameSeconds_;
+    std::atomic<unsigned long> frame_{0};
+    mutable std::mutex mutex_;  // log lines may come from the network thread
+};
+
+// One node and its children as the trace's "tree" objects: type, tag, z, x, y, ax, ay, sx, sy,
+// rot, opacity, visible, flipX, w, h, image, text, actions, children.
+void writeNode(JsonWriter& w, const eng::Node& node);
+// The picture file or frame a node shows, and the text it shows; empty when it shows none.
+std::string nodeImage(const eng::Node& node);
+std::string nodeText(const eng::Node& node);
+
+}  // namespace desk

@@ -1,0 +1,337 @@
+#include "Window.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "AppConfig.hpp"
+#include "AudioChoice.hpp"
+#include "EngineGlue.hpp"
+#include "LocalHost.hpp"
+#include "Writable.hpp"
+#include "engine/render/SdlRenderer.hpp"
+
+namespace desk {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kTitleCardSeconds = 2.5;
+constexpr double kTitleFadeSeconds = 0.5;
+
+bool realVideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    const std::string name = driver;
+    return name != "dummy" && name != "offscreen" && name != "evdev";
+}
+
+// The stand-in for the intro movie: a night sky, a full moon and the book's title.
+class TitleCard {
+  public:
+    explicit TitleCard(const std::string& assetRoot) {
+        if (TTF_WasInit() || TTF_Init() == 0) {
+            for (const std::string& path :
+                 {assetRoot + "/ArialRoundedMTBold.ttf",
+                  std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
+                  std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
+                title_ = TTF_OpenFont(path.c_str(), 64);
+                if (title_) {
+                    subtitle_ = TTF_OpenFont(path.c_str(), 30);
+                    break;
+                }
+            }
+        }
+    }
+    ~TitleCard() {
+        if (title_) TTF_CloseFont(title_);
+        if (subtitle_) TTF_CloseFont(subtitle_);
+    }
+
+    // `age` seconds since the card appeared.
+    void draw(eng::SdlRenderer& r, double age) const {
+        const float fade = float(std::clamp((kTitleCardSeconds - age) / kTitleFadeSeconds, 0.0, 1.0));
+        const auto a = [fade](int alpha) { return uint8_t(std::lround(alpha * fade)); };
+        const eng::Size d = r.designSize();
+        const eng::Point sky[4] = {{0, 0}, {d.width, 0}, {d.width, d.height}, {0, d.height}};
+        const eng::Color4B skyColors[4] = {
+            {40, 36, 90, a(255)}, {40, 36, 90, a(255)}, {8, 10, 40, a(255)}, {8, 10, 40, a(255)}};
+        eng::fillQuad(r, sky, skyColors);
+        // The moon: a disc with a soft glow.
+        disc(r, {d.width * 0.5f, d.height * 0.62f}, 190, {255, 236, 150, a(50)});
+        disc(r, {d.width * 0.5f, d.height * 0.62f}, 150, {255, 240, 180, a(255)});
+        text(r, title_, "The Moon Festival", d.height * 0.28f, a(255));
+        text(r, subtitle_, "a picture book", d.height * 0.18f, a(220));
+    }
+
+  private:
+    static void disc(eng::Renderer& r, eng::Point centre, float radius, eng::Color4B color) {
+        constexpr int kSegments = 64;
+        std::vector<eng::Vertex> v;
+        std::vector<int> idx;
+        v.push_back({centre, {0, 0}, color});
+        for (int i = 0; i <= kSegments; ++i) {
+            const float t = float(i) / kSegments * 6.2831853f;
+            v.push_back({{centre.x + radius * std::cos(t), centre.y + radius * std::sin(t)}, {0, 0}, color});
+            if (i > 0) idx.insert(idx.end(), {0, i, i + 1});
+        }
+        r.drawTriangles(nullptr, v, idx);
+    }
+    // One line of text centred at design height `y`, drawn with SDL next to the scene.
+    static void text(eng::SdlRenderer& r, TTF_Font* font, const char* line, float y, uint8_t alpha) {
+        if (!font || alpha == 0) return;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line, SDL_Color{255, 250, 230, 255});
+        if (!s) return;
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r.sdlRenderer(), s);
+        if (t) {
+            SDL_SetTextureAlphaMod(t, alpha);
+            const eng::Size out = r.outputSize(), d = r.designSize();
+            const float sx = out.width / d.width, sy = out.height / d.height;
+            const eng::Point centre = r.toPixels({d.width / 2, y});
+            SDL_FRect dst{centre.x - s->w * sx / 2, centre.y - s->h * sy / 2, s->w * sx, s->h * sy};
+            SDL_RenderCopyF(r.sdlRenderer(), t, nullptr, &dst);
+            SDL_DestroyTexture(t);
+        }
+        SDL_FreeSurface(s);
+    }
+
+    TTF_Font* title_ = nullptr;
+    TTF_Font* subtitle_ = nullptr;
+};
+
+// The initial window: the asked size, or the design size shrunk to fit the screen.
+std::pair<int, int> windowSize(const Options& options) {
+    if (options.size) return *options.size;
+    int w = 1280, h = 768;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double fit = std::min({1.0, usable.w * 0.9 / w, usable.h * 0.9 / h});
+        w = int(w * fit);
+        h = int(h * fit);
+    }
+    return {w, h};
+}
+
+}  // namespace
+
+bool displayAvailable() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return realVideoDriver();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool real = realVideoDriver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || !realVideoDriver()) {
+        err << "no display to open a window on (" << SDL_GetError()
+            << "); run with --headless --script FILE --trace FILE instead\n";
+        return 1;
+    }
+    const auto [w, h] = windowSize(options);
+    SDL_Window* window = SDL_CreateWindow("The Moon Festival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        err << "cannot open a window: " << SDL_GetError() << "\n";
+        SDL_Quit();
+        return 1;
+    }
+    int status = 0;
+    {
+        std::unique_ptr<eng::SdlRenderer> renderer =
+            eng::SdlRenderer::createForWindow(window, /*vsync=*/false);
+        if (!renderer) {
+            err << "cannot draw into the window: " << SDL_GetError() << "\n";
+            SDL_DestroyWindow(window);
+            SDL_Quit();
+            return 1;
+        }
+        WritableDir writable(options.writable, /*temporary=*/false);
+        if (!writable.ok()) {
+            err << writable.error() << "\n";
+            return 1;
+        }
+        TitleCard card(options.assets);
+
+        // Host answers are delivered between frames, on the main thread, like a device's
+        // host does: never from inside the core's own call into the host.
+        std::deque<std::function<void()>> answers;
+        std::optional<Clock::time_point> movieStarted;
+        bool dialogWanted = false;
+
+        LocalHost host(LocalHost::Hooks{
+            .playMovie = [&] { movieStarted = Clock::now(); },
+            .quitDialog = [&] { dialogWanted = true; },
+            .print = [&](const std::string& line) { out << line << std::endl; },
+        });
+        host.setNetwork(options.network);
+        for (const auto& package : options.installed) host.setInstalled(package, true);
+        setAppConfig(AppConfig{options.adServer});
+
+        renderer->setOverlay([&](eng::SdlRenderer& r) {
+            if (movieStarted)
+                card.draw(r, std::chrono::duration<double>(Clock::now() - *movieStarted).count());
+        });
+
+        eng::EngineConfig config;
+        config.assetRoot = options.assets;
+        config.writablePath = writable.path();
+        config.logToConsole = true;
+        config.audio = makeAudioBackend(err);
+        glue::configure(std::move(config));
+        eng::SdlRenderer* drawer = renderer.get();
+        glue::onEngineCreated([&](eng::Engine& engine) {
+            engine.director().setRenderer(drawer);
+            if (options.seed) engine.random().seed(*options.seed);
+        });
+        const eng::Size pixels = renderer->outputSize();
+        glue::surfaceCreated(int(pixels.width), int(pixels.height));
+        out << "picturebook: assets " << options.assets << ", data " << writable.path() << std::endl;
+
+        // Window coordinates -> drawable pixels (they differ on high-density screens).
+        auto toPixels = [&](int x, int y) {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window, &ww, &wh);
+            const eng::Size px = renderer->outputSize();
+            return std::pair<float, float>{x * px.width / float(std::max(1, ww)),
+                                           y * px.height / float(std::max(1, wh))};
+        };
+
+        bool quit = false, background = false, pressed = false;
+        auto toBackground = [&](bool away) {
+            if (away == background) return;
+            background = away;
+            if (away)
+                glue::enterBackground();
+            else
+                glue::enterForeground();
+        };
+        Clock::time_point last = Clock::now();
+        while (!quit && glue::running()) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                switch (e.type) {
+                    case SDL_QUIT:
+                        quit = true;
+                        break;
+                    case SDL_WINDOWEVENT:
+                        switch (e.window.event) {
+                            case SDL_WINDOWEVENT_MINIMIZED:
+                            case SDL_WINDOWEVENT_FOCUS_LOST:
+                                toBackground(true);
+                                break;
+                            case SDL_WINDOWEVENT_RESTORED:
+                            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                                toBackground(false);
+                                break;
+                            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                                int pw = 0, ph = 0;
+                                SDL_GetRendererOutputSize(renderer->sdlRenderer(), &pw, &ph);
+                                if (pw > 0 && ph > 0 && glue::engine())
+                                    glue::engine()->director().setFrameSize({float(pw), float(ph)});
+                                break;
+                            }
+                            default:
+                                break;
+                        }
+                        break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (e.button.button == SDL_BUTTON_LEFT && !pressed) {
+                            if (movieStarted) {  // a click skips the title card
+                                movieStarted.reset();
+                                answers.push_back(glue::nativePlayMovieEnd);
+                                break;
+                            }
+                            pressed = true;
+                            const auto [x, y] = toPixels(e.button.x, e.button.y);
+                            glue::touchBegan(0, x, y);
+                        }
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (pressed) {
+                            const auto [x, y] = toPixels(e.motion.x, e.motion.y);
+                            glue::touchMoved(0, x, y);
+                        }
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (e.button.button == SDL_BUTTON_LEFT && pressed) {
+                            pressed = false;
+                            const auto [x, y] = toPixels(e.button.x, e.button.y);
+                            glue::touchEnded(0, x, y);
+                        }
+                        break;
+                    case SDL_KEYDOWN:
+                        if (!e.key.repeat &&
+                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                             e.key.keysym.sym == SDLK_AC_BACK))
+                            glue::backKey();
+                        break;
+                    default:
+                        break;
+                }
+            }
+            if (quit) break;
+
+            if (movieStarted &&
+                std::chrono::duration<double>(Clock::now() - *movieStarted).count() >= kTitleCardSeconds) {
+                movieStarted.reset();
+                answers.push_back(glue::nativePlayMovieEnd);
+            }
+            if (dialogWanted) {
+                dialogWanted = false;
+                static const SDL_MessageBoxButtonData buttons[] = {
+                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep reading"},
+                    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+                };
+                const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
+                                             window,
+                                             "The Moon Festival",
+                                             "Do you want to close the picture book?",
+                                             2,
+                                             buttons,
+                                             nullptr};
+                int choice = 0;
+                if (SDL_ShowMessageBox(&box, &choice) != 0) {
+                    err << "the quit dialog cannot be shown (" << SDL_GetError() << "); staying\n";
+                    choice = 0;
+                }
+                answers.push_back(choice == 1 ? glue::nativeCloseApp : glue::nativeCancleCloseApp);
+                last = Clock::now();  // the dialog's wait is not a frame
+            }
+            while (!answers.empty()) {
+                auto answer = std::move(answers.front());
+                answers.pop_front();
+                answer();
+            }
+
+            // Frame pacing at the director's interval; a long frame is clamped by the director.
+            const Clock::time_point now = Clock::now();
+            glue::drawFrameWallClock(eng::Seconds(std::chrono::duration<double>(now - last).count()));
+            last = now;
+            const eng::Seconds interval =
+                glue::engine() ? glue::engine()->director().animationInterval() : eng::Seconds(1.0 / 60.0);
+            const auto next = now + std::chrono::duration_cast<Clock::duration>(interval);
+            std::this_thread::sleep_until(next);
+        }
+        glue::shutdown();
+        glue::onEngineCreated({});
+        setAppConfig({});
+        renderer->setOverlay({});
+        status = 0;
+    }
+    SDL_DestroyWindow(window);
+    if (TTF_WasInit()) TTF_Quit();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace desk
