@@ -271,8 +271,8 @@ bool writeParticle(const Asset& particle, const fs::path& root, std::vector<std:
     if (!writeSparkleTexture(root / textureName, errors)) return false;
     uint32_t h = fnv1a(particle.name);
     Rgb start = hsv(h % 360, 0.55, 1.0);
-    std::unique_ptr<void, PlistDeleter> root(plist_new_dict());
-    plist_t d = root.get();
+    std::unique_ptr<void, PlistDeleter> description(plist_new_dict());
+    plist_t d = description.get();
     auto real = [&](const char* key, double v) { plist_dict_set_item(d, key, plist_new_real(v)); };
     // Gravity mode: a short burst of sparkles that rise, spread and fade.
     real("maxParticles", 60);
