@@ -340,6 +340,13 @@ DrawState Node::childState(const DrawState& parentState) const {
 
 void Node::visit(Renderer& renderer, const DrawState& parentState) {
     if (!visible_) return;
+    if (drawFilter_ && !filtering_) {
+        const std::shared_ptr<DrawFilter> filter = drawFilter_;  // it may detach itself while drawing
+        filtering_ = true;
+        filter->visit(*this, renderer, parentState);
+        filtering_ = false;
+        return;
+    }
     const DrawState state = childState(parentState);
     // Indices: drawing must not change the tree, but a misbehaving draw() must not crash it.
     size_t i = 0;

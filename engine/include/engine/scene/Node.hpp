@@ -3,6 +3,7 @@
 // keep plain pointers to the children they made. Positions are in the parent's space,
 // rotation in degrees positive clockwise, opacity 0-255.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace eng {
 
 class Action;
+class DrawFilter;
 class Renderer;
 class Scheduler;
 struct SchedulerEntry;
@@ -206,6 +208,11 @@ public:
     // Children sorted by (z, arrival); stable between changes. children() keeps this
     // order too: it is the child order that getChildByTag searches.
     const std::vector<Node*>& sortedChildren() const;
+    // A filter that changes how this node and its subtree are drawn (grid effects); null
+    // when none. visit() hands the drawing to it; the filter draws the subtree by calling
+    // visit() again, which then draws plainly.
+    const std::shared_ptr<DrawFilter>& drawFilter() const { return drawFilter_; }
+    void setDrawFilter(std::shared_ptr<DrawFilter> filter) { drawFilter_ = std::move(filter); }
 
     // Engine-internal: the scheduler's record of this node (null when none).
     SchedulerEntry* schedulerEntry() const { return schedEntry_; }
@@ -239,6 +246,17 @@ private:
     mutable std::vector<Node*> sorted_;
     mutable bool sortedDirty_ = true;
     SchedulerEntry* schedEntry_ = nullptr;
+    std::shared_ptr<DrawFilter> drawFilter_;
+    bool filtering_ = false;  // inside drawFilter_->visit
+};
+
+// Stands between a node and the renderer while the node is visited.
+class DrawFilter {
+public:
+    virtual ~DrawFilter() = default;
+    // Draws `node` (visited with `parentState`) into `renderer`, typically by calling
+    // node.visit() with a renderer of its own that passes deformed geometry on.
+    virtual void visit(Node& node, Renderer& renderer, const DrawState& parentState) = 0;
 };
 
 }  // namespace eng
