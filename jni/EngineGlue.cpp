@@ -63,7 +63,9 @@ void configure(eng::EngineConfig config) {
     state().configured = true;
 }
 
-void onEngineCreated(std::function<void(eng::Engine&)> hook) { state().hook = std::move(hook); }
+void onEngineCreated(std::function<void(eng::Engine&)> hook) {
+    state().hook = std::move(hook);
+}
 
 void surfaceCreated(int width, int height) {
     if (width <= 0 || height <= 0) {
@@ -176,6 +178,15 @@ bool running() {
     return engine && !engine->director().hasEnded();
 }
 
-eng::Engine* engine() { return state().engine.get(); }
+std::string runningScreen() {
+    if (!state().engine) return {};
+    eng::Scene* scene = state().engine->director().runningScene();
+    eng::Node* layer = scene ? scene->screenLayer() : nullptr;
+    return layer ? layer->typeName() : std::string{};
+}
+
+eng::Engine* engine() {
+    return state().engine.get();
+}
 
 }  // namespace glue

@@ -11,6 +11,7 @@
 //   drawFrame(dt) ...      one main-loop step each; touches, back key, pause/resume in between
 //   shutdown()             destroys the application object, then the engine
 #include <functional>
+#include <string>
 
 #include "engine/Engine.hpp"
 #include "engine/base/Time.hpp"
@@ -63,6 +64,9 @@ void shutdown();
 
 // True from the first surface until the director was asked to end and has torn down.
 bool running();
+// The class name of the running scene's screen layer ("" when no scene runs), for hosts
+// that check where the app is (the driver, the JVM host test).
+std::string runningScreen();
 // The engine made by the first surface, or null.
 eng::Engine* engine();
 

@@ -38,17 +38,21 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 // --- the engine glue ---------------------------------------------------------------------
 
-// Where the host's assets lie and where the app may write; before the first surface.
-JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetPaths(JNIEnv* env, jclass, jstring assetRoot,
+// Where the host's assets lie and where the app may write; before the first surface. The
+// log goes to standard error (a device's log on Android).
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetPaths(JNIEnv* env, jclass,
+                                                                        jstring assetRoot,
                                                                         jstring writablePath) {
     eng::EngineConfig config;
     config.assetRoot = toUtf8(env, assetRoot);
     config.writablePath = toUtf8(env, writablePath);
+    config.logToConsole = true;
     glue::configure(std::move(config));
 }
 
 // The renderer entry: a fresh surface of width x height pixels.
-JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeInit(JNIEnv*, jclass, jint width, jint height) {
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeInit(JNIEnv*, jclass, jint width,
+                                                                    jint height) {
     glue::surfaceCreated(width, height);
     g_haveLastFrame = false;
 }
@@ -61,8 +65,13 @@ JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeRender(JNIEnv*, j
     glue::drawFrameWallClock(since);
 }
 
-JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x,
-                                                                            jfloat y) {
+// One frame of exactly `seconds`: automation and tests, which run on simulated time.
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeStep(JNIEnv*, jclass, jdouble seconds) {
+    glue::drawFrame(eng::Seconds(seconds));
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesBegin(JNIEnv*, jclass, jint id,
+                                                                            jfloat x, jfloat y) {
     glue::touchBegan(id, x, y);
 }
 
@@ -81,7 +90,9 @@ JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeTouchesCancel(JNI
     glue::touchCancelled(id, x, y);
 }
 
-JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeKeyBack(JNIEnv*, jclass) { glue::backKey(); }
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeKeyBack(JNIEnv*, jclass) {
+    glue::backKey();
+}
 
 JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeOnPause(JNIEnv*, jclass) {
     glue::enterBackground();
@@ -96,7 +107,15 @@ JNIEXPORT jboolean JNICALL Java_com_quillora_engine_GameGlue_nativeIsRunning(JNI
     return glue::running() ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeShutdown(JNIEnv*, jclass) { glue::shutdown(); }
+// The class name of the screen shown now ("" before the first scene).
+JNIEXPORT jstring JNICALL Java_com_quillora_engine_GameGlue_nativeRunningScreen(JNIEnv* env, jclass) {
+    const std::u16string wide = glue::utf8ToUtf16(glue::runningScreen());
+    return env->NewString(reinterpret_cast<const jchar*>(wide.data()), jsize(wide.size()));
+}
+
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeShutdown(JNIEnv*, jclass) {
+    glue::shutdown();
+}
 
 // --- the host's tool class -----------------------------------------------------------------
 
@@ -104,11 +123,13 @@ JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativ
     glue::nativeCloseApp();
 }
 
-JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativeCancleCloseApp(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativeCancleCloseApp(JNIEnv*,
+                                                                                                jclass) {
     glue::nativeCancleCloseApp();
 }
 
-JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativePlayMovieEnd(JNIEnv*, jclass) {
+JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativePlayMovieEnd(JNIEnv*,
+                                                                                              jclass) {
     glue::nativePlayMovieEnd();
 }
 

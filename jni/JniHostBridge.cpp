@@ -5,10 +5,11 @@
 
 namespace {
 
-// Clears a pending Java exception; answers whether there was one.
+// Clears a pending Java exception; answers whether there was one. A failed lookup leaves a
+// NoSuchMethodError (or NoClassDefFoundError) behind: that is the "missing" case, which the
+// caller reports in its own words, so it is cleared without a word here.
 bool clearException(JNIEnv* env) {
     if (!env->ExceptionCheck()) return false;
-    env->ExceptionDescribe();
     env->ExceptionClear();
     return true;
 }
@@ -46,6 +47,25 @@ std::string readString(JNIEnv* env, jstring s) {
     return glue::utf16ToUtf8(wide);
 }
 
+// Clears an exception the host method threw and answers its toString() for the log line.
+std::string takeException(JNIEnv* env) {
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    if (!thrown) return "an exception";
+    std::string text = "an exception";
+    if (jclass object = env->FindClass("java/lang/Object")) {
+        if (jmethodID toString = env->GetMethodID(object, "toString", "()Ljava/lang/String;")) {
+            auto s = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
+            if (!env->ExceptionCheck()) text = readString(env, s);
+            if (s) env->DeleteLocalRef(s);
+        }
+        env->DeleteLocalRef(object);
+    }
+    env->ExceptionClear();
+    env->DeleteLocalRef(thrown);
+    return text;
+}
+
 }  // namespace
 
 JNIEnv* JniHostBridge::env() {
@@ -72,6 +92,8 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
         eng::log("jni: no JNI environment on this thread");
         return std::nullopt;
     }
+    // JNI calls with an exception pending are undefined; one left by the host is dropped.
+    clearException(e);
     jclass cls = e->FindClass(classPath.c_str());
     const bool noClass = clearException(e) || !cls;
     if (noClass) {
@@ -111,8 +133,9 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
         if (s) e->DeleteLocalRef(s);
         result = std::move(text);
     }
-    if (clearException(e)) {
-        eng::log("jni: %s threw, the exception was cleared", name.c_str());
+    if (e->ExceptionCheck()) {
+        const std::string what = takeException(e);
+        eng::log("jni: %s threw %s; cleared", name.c_str(), what.c_str());
         if (ret == "Z") result = false;
         if (ret != "Z" && ret != "V") result = std::string{};
     }

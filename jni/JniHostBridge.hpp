@@ -6,13 +6,13 @@
 #include "HostBridge.hpp"
 
 class JniHostBridge : public HostBridge {
-public:
+  public:
     explicit JniHostBridge(JavaVM* vm) : vm_(vm) {}
     std::optional<HostResult> callStatic(const std::string& classPath, const std::string& name,
                                          const std::string& signature,
                                          const std::vector<eng::HostArg>& args) override;
 
-private:
+  private:
     JNIEnv* env();
     JavaVM* vm_;
 };

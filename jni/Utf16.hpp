@@ -15,7 +15,9 @@ inline std::u16string utf8ToUtf16(std::string_view in) {
         const auto b0 = static_cast<unsigned char>(in[i]);
         char32_t cp = 0xFFFD;
         size_t len = 1;
-        auto cont = [&](size_t k) { return i + k < in.size() && (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80; };
+        auto cont = [&](size_t k) {
+            return i + k < in.size() && (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
+        };
         auto bits = [&](size_t k) { return char32_t(static_cast<unsigned char>(in[i + k]) & 0x3F); };
         if (b0 < 0x80) {
             cp = b0;
