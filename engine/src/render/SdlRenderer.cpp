@@ -44,6 +44,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
       owner_(std::make_shared<Owner>(Owner{renderer})),
       buffers_(std::make_unique<Buffers>()) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
     updateScale();
 }
@@ -196,6 +198,18 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         out[i].position = SDL_FPoint{v.position.x * sx_, outH_ - v.position.y * sy_};
         out[i].color = toSdl(v.color);
         out[i].tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
+    }
+    if (sdlTexture && software_ && out.size() >= 2) {
+        // SDL's software renderer draws a pair of triangles that form an upright rectangle as
+        // a plain copy, which keeps the picture upright: a quarter-turned picture (its texture
+        // running along the other axis) would come out unturned. Moving every other vertex by
+        // a thousandth of a pixel makes it rasterise the triangles as they are.
+        const Vertex& a = vertices[0];
+        const Vertex& b = vertices[1];
+        const bool edgeAcross = std::abs(b.position.x - a.position.x) > std::abs(b.position.y - a.position.y);
+        const bool uvAcross = std::abs(b.uv.x - a.uv.x) > std::abs(b.uv.y - a.uv.y);
+        if (edgeAcross != uvAcross)
+            for (size_t i = 1; i < out.size(); i += 2) out[i].position.x += 1.0f / 1024;
     }
     SDL_RenderGeometry(renderer_, sdlTexture, out.data(), int(out.size()),
                        indices.empty() ? nullptr : indices.data(), int(indices.size()));

@@ -92,6 +92,7 @@ class SdlRenderer : public Renderer {
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only
+    bool software_ = false;
     std::shared_ptr<Owner> owner_;
     Size design_{1280, 768};
     float outW_ = 0, outH_ = 0, sx_ = 1, sy_ = 1;
