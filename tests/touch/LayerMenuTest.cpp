@@ -2,9 +2,11 @@
 // items, hits on moving nodes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,25 @@ using eng::Rect;
 using eng::Size;
 using Journal = std::vector<std::string>;
 
+// "press on the item, release elsewhere" -> "PressOnTheItemReleaseElsewhere".
+std::string caseName(const char* what) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!std::isalnum(c)) {
+            upper = true;
+            continue;
+        }
+        name.push_back(upper ? char(std::toupper(c)) : char(c));
+        upper = false;
+    }
+    return name;
+}
+
 // A screen layer that notes the touches it gets and claims every one, registered as told.
 class ProbeLayer : public eng::Layer {
-public:
+  public:
     ProbeLayer(std::string name, std::shared_ptr<Journal> j, int priority = 0, bool swallows = false)
         : name_(std::move(name)), j_(std::move(j)), priority_(priority), swallows_(swallows) {}
     std::function<bool(const eng::Touch&)> began;  // claims when absent
@@ -41,7 +59,7 @@ public:
     void onTouchMoved(const eng::Touch&) override { j_->push_back(name_ + " moved"); }
     void onTouchEnded(const eng::Touch&) override { j_->push_back(name_ + " ended"); }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<Journal> j_;
     int priority_;
@@ -50,7 +68,8 @@ private:
 
 // An item of the given size at the menu's origin (the pictures are stand-ins of that size).
 Ptr<eng::MenuItemImage> makeItem(Size size, std::function<void(eng::Node*)> callback) {
-    auto item = eng::MenuItemImage::create("test-absent-normal.png", "test-absent-selected.png", std::move(callback));
+    auto item =
+        eng::MenuItemImage::create("test-absent-normal.png", "test-absent-selected.png", std::move(callback));
     item->normalImage()->setContentSize(size);
     item->selectedImage()->setContentSize(size);
     item->setContentSize(size);
@@ -58,7 +77,7 @@ Ptr<eng::MenuItemImage> makeItem(Size size, std::function<void(eng::Node*)> call
 }
 
 class LayerTouch : public pbtest::EngineTest {
-protected:
+  protected:
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
     Ptr<eng::Scene> scene = eng::Scene::create();
 
@@ -145,6 +164,9 @@ struct Gesture {
     int calls;
     Journal layerSees;
 };
+void PrintTo(const Gesture& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MenuGesture : public LayerTouch, public ::testing::WithParamInterface<Gesture> {};
 
@@ -168,7 +190,9 @@ TEST_P(MenuGesture, TheCallBackRunsOnReleaseOverTheItemAndTheLayerBelowGetsOnlyU
         if (kind == 'e') touch().touchEnded(0, at);
     }
     EXPECT_EQ(calls, g.calls) << g.what;
-    if (calls) EXPECT_EQ(handed, item.get());
+    if (calls) {
+        EXPECT_EQ(handed, item.get());
+    }
     EXPECT_EQ(*journal, g.layerSees) << g.what;
     EXPECT_FALSE(item->isSelected());
 }
@@ -186,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{'b', {600, 300}}, {'m', {200, 300}}, {'e', {200, 300}}},
                 0,
                 {"layer began", "layer moved", "layer ended"}},
-        Gesture{"the item's edges count", {{'b', {150, 270}}, {'e', {250, 330}}}, 1, {}}));
+        Gesture{"the item's edges count", {{'b', {150, 270}}, {'e', {250, 330}}}, 1, {}}),
+    [](const ::testing::TestParamInfo<Gesture>& p) { return caseName(p.param.what); });
 
 TEST_F(LayerTouch, TheSelectedImageShowsWhilePressedAndOnlyOverTheItem) {
     auto item = makeItem({100, 60}, [](eng::Node*) {});
@@ -214,6 +239,9 @@ struct Hidden {
     const char* what;
     std::function<void(eng::Layer& parent, eng::Menu& menu, eng::MenuItemImage& item)> apply;
 };
+void PrintTo(const Hidden& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class MenuRefuses : public LayerTouch, public ::testing::WithParamInterface<Hidden> {};
 
@@ -241,7 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Hidden{"hidden parent", [](auto& p, auto&, auto&) { p.setVisible(false); }},
                       Hidden{"disabled item", [](auto&, auto&, auto& i) { i.setEnabled(false); }},
                       Hidden{"disabled menu", [](auto&, auto& m, auto&) { m.setEnabled(false); }},
-                      Hidden{"menu taken off the stage", [](auto&, auto& m, auto&) { m.removeFromParent(); }}));
+                      Hidden{"menu taken off the stage",
+                             [](auto&, auto& m, auto&) { m.removeFromParent(); }}),
+    [](const ::testing::TestParamInfo<Hidden>& p) { return caseName(p.param.what); });
 
 TEST_F(LayerTouch, MenusComeAfterASwallowingDialogAndBeforeScreenLayers) {
     ProbeLayer* dialog = addLayer("dialog", -1000, true);
@@ -294,8 +324,8 @@ TEST_F(LayerTouch, AnItemIsHitWhereItStandsScaledAndRotatedAboutItsCentre) {
         item->setRotation(c.rotation);
         calls = 0;
         tap(c.at);
-        EXPECT_EQ(calls == 1, c.hits) << "scale " << c.scale << " rotation " << c.rotation << " at " << c.at.x
-                                      << "," << c.at.y;
+        EXPECT_EQ(calls == 1, c.hits)
+            << "scale " << c.scale << " rotation " << c.rotation << " at " << c.at.x << "," << c.at.y;
     }
 }
 
@@ -319,13 +349,15 @@ TEST_F(LayerTouch, ACallBackMayTakeItsOwnMenuOffTheStage) {
 
 // Draws nothing, but notes where it would be drawn.
 class Target : public eng::Node {
-public:
+  public:
     Rect drawn;
-    void draw(eng::Renderer&, const eng::DrawState& s) override { drawn = s.transform.apply(Rect({0, 0}, contentSize())); }
+    void draw(eng::Renderer&, const eng::DrawState& s) override {
+        drawn = s.transform.apply(Rect({0, 0}, contentSize()));
+    }
 };
 
 class NullRenderer : public eng::Renderer {
-public:
+  public:
     void drawTriangles(const eng::Texture*, std::span<const eng::Vertex>, std::span<const int>) override {}
     void pushClip(const Rect&) override {}
     void popClip() override {}
@@ -364,7 +396,7 @@ TEST_F(LayerTouch, AMovingLayersTargetsAreHitWhereTheyAreDrawn) {
 
 // A node (not a layer) that handles touches first and removes itself on being touched.
 class SelfRemover : public eng::Node, public eng::TouchDelegate {
-public:
+  public:
     explicit SelfRemover(bool* gone) : gone_(gone) {}
     ~SelfRemover() override { *gone_ = true; }
     void onEnter() override {
@@ -382,7 +414,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool* gone_;
 };
 

@@ -1,8 +1,10 @@
 // The dispatcher on its own: order, claims, swallowing, changes during a dispatch, fingers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ using Journal = std::vector<std::string>;
 
 // A handler that notes every call as "<name> <phase>" and claims as told.
 class Probe : public eng::TouchDelegate {
-public:
+  public:
     Probe(std::string name, Journal& journal, bool claims = true)
         : name_(std::move(name)), journal_(journal), claims_(claims) {}
     std::function<void(const Touch&)> onBegan, onEnded;
@@ -40,7 +42,7 @@ public:
     }
     void onTouchCancelled(const Touch&) override { journal_.push_back(name_ + " cancelled"); }
 
-private:
+  private:
     std::string name_;
     Journal& journal_;
     bool claims_;
@@ -52,6 +54,22 @@ void tap(TouchDispatcher& d, Point at, int id = 0) {
     d.touchEnded(id, at + Point{1, 1});
 }
 
+// "the dialog passes, the menu takes it" -> "TheDialogPassesTheMenuTakesIt".
+std::string caseName(const char* what) {
+    std::string name;
+    bool upper = true;
+    for (const char* p = what; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!std::isalnum(c)) {
+            upper = true;
+            continue;
+        }
+        name.push_back(upper ? char(std::toupper(c)) : char(c));
+        upper = false;
+    }
+    return name;
+}
+
 constexpr int kPopup = std::numeric_limits<int>::min() + 1;  // sees every touch first
 constexpr int kDialog = -1000;
 
@@ -60,6 +78,9 @@ struct PriorityCase {
     bool dialogClaims, menuClaims;
     Journal expected;
 };
+void PrintTo(const PriorityCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class PriorityOrder : public ::testing::TestWithParam<PriorityCase> {};
 
@@ -81,21 +102,22 @@ TEST_P(PriorityOrder, LowerFirstAndSwallowingClaimantsHideTheTouchFromTheRest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Touch, PriorityOrder,
-    ::testing::Values(
-        PriorityCase{"the dialog takes the touch",
-                     true,
-                     true,
-                     {"popup began", "dialog began", "popup moved", "dialog moved", "popup ended", "dialog ended"}},
-        PriorityCase{"the dialog passes, the menu takes it",
-                     false,
-                     true,
-                     {"popup began", "dialog began", "menu began", "popup moved", "menu moved", "popup ended",
-                      "menu ended"}},
-        PriorityCase{"nobody swallows",
-                     false,
-                     false,
-                     {"popup began", "dialog began", "menu began", "layer began", "popup moved", "layer moved",
-                      "popup ended", "layer ended"}}));
+    ::testing::Values(PriorityCase{"the dialog takes the touch",
+                                   true,
+                                   true,
+                                   {"popup began", "dialog began", "popup moved", "dialog moved",
+                                    "popup ended", "dialog ended"}},
+                      PriorityCase{"the dialog passes, the menu takes it",
+                                   false,
+                                   true,
+                                   {"popup began", "dialog began", "menu began", "popup moved", "menu moved",
+                                    "popup ended", "menu ended"}},
+                      PriorityCase{"nobody swallows",
+                                   false,
+                                   false,
+                                   {"popup began", "dialog began", "menu began", "layer began", "popup moved",
+                                    "layer moved", "popup ended", "layer ended"}}),
+    [](const ::testing::TestParamInfo<PriorityCase>& p) { return caseName(p.param.what); });
 
 TEST(TouchDispatcher, EqualPrioritiesRunInRegistrationOrderAndRegisteringAgainMovesToTheBack) {
     Journal j;
@@ -125,7 +147,8 @@ TEST(TouchDispatcher, ANonSwallowingClaimantAndALowerOneGetTheSameTouch) {
     d.touchBegan(3, {100, 200});
     d.touchMoved(3, {110, 205});
     d.touchEnded(3, {120, 210});
-    EXPECT_EQ(j, (Journal{"popup began", "menu began", "popup moved", "menu moved", "popup ended", "menu ended"}));
+    EXPECT_EQ(
+        j, (Journal{"popup began", "menu began", "popup moved", "menu moved", "popup ended", "menu ended"}));
     for (const Probe* p : {&popup, &menu}) {
         EXPECT_EQ(p->lastBegan.location, (Point{100, 200}));
         EXPECT_EQ(p->lastEnded.location, (Point{120, 210}));
@@ -263,14 +286,14 @@ TEST(TouchDispatcher, OnlyTheFirstFingerIsATouchUntilItLifts) {
     d.addTargetedDelegate(&layer, 0, false);
 
     d.touchBegan(0, {1, 1});
-    d.touchBegan(1, {50, 50});   // a second finger
+    d.touchBegan(1, {50, 50});  // a second finger
     d.touchMoved(1, {60, 60});
     d.touchEnded(1, {60, 60});
     d.touchMoved(0, {2, 2});
     EXPECT_TRUE(d.isTouchActive());
     d.touchEnded(0, {2, 2});
     EXPECT_FALSE(d.isTouchActive());
-    d.touchBegan(1, {70, 70});   // once the first is up, any finger may start a touch
+    d.touchBegan(1, {70, 70});  // once the first is up, any finger may start a touch
     d.touchEnded(1, {70, 70});
     EXPECT_EQ(j, (Journal{"layer began", "layer moved", "layer ended", "layer began", "layer ended"}));
     EXPECT_EQ(layer.lastBegan.location, (Point{70, 70}));
@@ -309,7 +332,7 @@ TEST(TouchDispatcher, WhileDisabledNothingIsDispatchedAndATouchBegunThenStaysUns
 // --- back key ------------------------------------------------------------------------
 
 class BackProbe : public eng::KeypadDelegate {
-public:
+  public:
     BackProbe(std::string name, Journal& j) : name_(std::move(name)), j_(j) {}
     std::function<void()> onBack;
     void keyBackClicked() override {
@@ -317,7 +340,7 @@ public:
         if (onBack) onBack();
     }
 
-private:
+  private:
     std::string name_;
     Journal& j_;
 };
