@@ -1,5 +1,7 @@
 #include "AdSeam.hpp"
 
+#include <utility>
+
 namespace {
 std::unique_ptr<AdService>& installed() {
     static std::unique_ptr<AdService> service;
@@ -7,6 +9,14 @@ std::unique_ptr<AdService>& installed() {
 }
 }  // namespace
 
-AdService* adService() { return installed().get(); }
+AdService* adService() {
+    return installed().get();
+}
 
-void setAdService(std::unique_ptr<AdService> service) { installed() = std::move(service); }
+void setAdService(std::unique_ptr<AdService> service) {
+    installed() = std::move(service);
+}
+
+std::unique_ptr<AdService> exchangeAdService(std::unique_ptr<AdService> service) {
+    return std::exchange(installed(), std::move(service));
+}

@@ -10,7 +10,7 @@ class Node;
 }
 
 class AdService {
-public:
+  public:
     virtual ~AdService() = default;
     // Launch step: configure the service (list address from config.adServerBase, request
     // data, display order) and start its background fetch. Must not wait for the fetch.
@@ -18,10 +18,15 @@ public:
     // The main menu's `showads`, 1 s after it entered the stage: shows the popup on `parent`
     // if allowed; true when it was shown.
     virtual bool showOn(eng::Node* parent) = 0;
-    // The application object is being destroyed: release the service singleton.
+    // The application object is being destroyed: release the service singleton. The same
+    // installed service may see startAtLaunch() again afterwards (a new application object
+    // in the same process: the tests, a player that restarts).
     virtual void release() = 0;
 };
 
-// The installed service, or null. Installing replaces (and destroys) the previous one.
+// The installed service, or null. Installing replaces (and destroys) the previous one; the
+// service may install itself from a static registrar in its own source file.
 AdService* adService();
 void setAdService(std::unique_ptr<AdService> service);
+// Installs `service` and hands back the one it replaces (tests put the real one back).
+std::unique_ptr<AdService> exchangeAdService(std::unique_ptr<AdService> service);

@@ -1,0 +1,294 @@
+// The main menu as the reader and the host see it: its layout, the touch table in its order
+// with the gate and the 0.3 s delays, the music, the back key, the ad check and analytics.
+#include <gtest/gtest.h>
+
+#include "AdSeam.hpp"
+#include "ScreenRegistry.hpp"
+#include "TzMainMenuScene.hpp"
+#include "support/AppHarness.hpp"
+
+using namespace std::chrono_literals;
+using pbtest::RecordingHost;
+using Music = eng::RecordingAudioBackend::MusicState;
+
+namespace {
+
+class MainMenu : public pbtest::AppTest {
+  protected:
+    void SetUp() override {
+        launchToMenu();
+        menu = screenAs<TzMainMenuScene>();
+        ASSERT_NE(menu, nullptr);
+        host().clear();
+        events().clear();
+    }
+    // Frames until the menu asks to leave (a scene request, or the "no such screen" line of a
+    // screen not built yet); -1 when it does not within `limit` frames.
+    int framesUntilLeaving(int limit = 120) {
+        for (int i = 1; i <= limit; ++i) {
+            frames(1);
+            if (engine().director().hasPendingScene() || screen() != "TzMainMenuScene" ||
+                logged("no such screen"))
+                return i;
+        }
+        return -1;
+    }
+    // The screen shown once a request was made: the target when it is registered, else the menu
+    // with the registry's log line.
+    void expectArrivedAt(const std::string& target) {
+        frames(1);
+        if (ScreenRegistry::has(target)) {
+            EXPECT_EQ(screen(), target);
+        } else {
+            EXPECT_EQ(screen(), "TzMainMenuScene");
+            EXPECT_TRUE(logged("no such screen: " + target));
+        }
+    }
+    TzMainMenuScene* menu = nullptr;
+};
+
+TEST_F(MainMenu, LayoutTagsAndZOrders) {
+    struct Row {
+        int tag;
+        eng::Point position;
+        int z;
+    };
+    const Row rows[] = {
+        {8, {376, 435}, 5}, {12, {376, 435}, 5}, {9, {1036, 490}, 5}, {10, {768, 89}, 5}, {11, {512, 89}, 5}};
+    for (const Row& row : rows) {
+        eng::Node* node = menu->getChildByTag(row.tag);
+        ASSERT_NE(node, nullptr) << "tag " << row.tag;
+        EXPECT_EQ(node->position(), row.position) << "tag " << row.tag;
+        EXPECT_EQ(node->zOrder(), row.z) << "tag " << row.tag;
+    }
+    EXPECT_EQ(menu->roundSprite->position(), (eng::Point{533, 615}));
+    EXPECT_EQ(menu->roundSprite->zOrder(), 20);
+    EXPECT_EQ(menu->gameSprite, menu->getChildByTag(9));
+    for (int n = 10; n <= 18; ++n) {
+        eng::Node* disc = menu->gameSprite->getChildByTag(n + 70);
+        eng::Node* overlay = menu->gameSprite->getChildByTag(n + 80);
+        ASSERT_TRUE(disc && overlay) << n;
+        EXPECT_EQ(disc->zOrder(), 1);
+        EXPECT_EQ(overlay->zOrder(), 4);
+        EXPECT_EQ(overlay->position(), (eng::Point{245, 181}));
+    }
+    EXPECT_TRUE(menu->touchOpen);
+    EXPECT_FALSE(menu->flag);  // the launch builds it with false
+}
+
+struct PressCase {
+    const char* name;
+    eng::Point at;
+    std::vector<RecordingHost::Analytics> analytics;
+    std::vector<std::string> hostCalls;
+    const char* target;     // screen left for, or null: the menu stays
+    bool musicStopsAtOnce;  // else it plays on through the delay
+};
+
+const PressCase kPresses[] = {
+    {"Games", {1036, 490}, {{"mainPage-ClickGameMenu", 0}}, {}, "TzGameMenuScene", false},
+    {"Story", {376, 435}, {{"mainPage-ClickStoyMenu", 0}}, {}, "YStoy_one", true},
+    {"More", {768, 89}, {{"mainPage-ClickMoreMenu", 0}}, {"sendMSG_toNetRuzador"}, nullptr, false},
+    {"Parents", {512, 89}, {{"", 0}}, {}, "TzParentReadScene", true},
+    {"Nothing", {1200, 150}, {}, {}, nullptr, false},
+};
+
+class MainMenuPress : public MainMenu, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(MainMenuPress, SendsItsEventAndLeavesAfterThreeTenths) {
+    const PressCase& c = GetParam();
+    ASSERT_TRUE(menu->onTouchBegan({0, c.at, c.at, c.at}));  // every touch is claimed
+    EXPECT_EQ(analytics(), c.analytics);
+    EXPECT_EQ(host().methods(), c.hostCalls);
+    EXPECT_EQ(audio().music == Music::Stopped, c.musicStopsAtOnce);
+    EXPECT_EQ(menu->touchOpen, c.target == nullptr);
+    EXPECT_EQ(audio().effects.size(), c.target ? 1u : 0u);
+    if (c.target) {
+        EXPECT_TRUE(audio().effects[0].path.ends_with("pubclick.mp3"));
+        EXPECT_EQ(framesUntilLeaving(), 18);  // 0.3 s
+        expectArrivedAt(c.target);
+    } else {
+        EXPECT_EQ(framesUntilLeaving(90), -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, MainMenuPress, ::testing::ValuesIn(kPresses),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MainMenu, PressScalesAndTheStoryDiscJumps) {
+    tap({376, 435});
+    frames(1);
+    EXPECT_FLOAT_EQ(menu->getChildByTag(8)->scale(), 1.05f);
+    EXPECT_FLOAT_EQ(menu->getChildByTag(12)->scale(), 1.05f);
+    EXPECT_FLOAT_EQ(menu->roundSprite->scale(), 1.12f);
+    EXPECT_EQ(menu->roundSprite->position(), (eng::Point{539, 625}));
+}
+
+TEST_F(MainMenu, GamesAndParentsButtonsGrowAtOnce) {
+    tap({512, 89});
+    EXPECT_FLOAT_EQ(menu->getChildByTag(11)->scale(), 1.1f);
+    menu->touchOpen = true;  // a second press for the games button's look
+    tap({1036, 490});
+    EXPECT_FLOAT_EQ(menu->getChildByTag(9)->scale(), 1.1f);
+}
+
+// Once a leaving button was pressed, nothing answers during the delay, the more button neither.
+TEST_F(MainMenu, NothingAnswersWhileTheDelayRuns) {
+    tap({1036, 490});
+    frames(5);
+    tap({768, 89});
+    tap({376, 435});
+    tap({512, 89});
+    frames(5);
+    tap({1036, 490});
+    EXPECT_EQ(analytics(), (std::vector<RecordingHost::Analytics>{{"mainPage-ClickGameMenu", 0}}));
+    EXPECT_TRUE(host().methods().empty());
+    EXPECT_EQ(audio().effects.size(), 1u);
+    EXPECT_FLOAT_EQ(menu->getChildByTag(8)->scale(), 1.0f);
+}
+
+TEST_F(MainMenu, TheMoreButtonAnswersEveryPress) {
+    for (int i = 0; i < 3; ++i) {
+        tap({768, 89});
+        frames(2);
+    }
+    EXPECT_EQ(host().count("sendMSG_toNetRuzador"), 3);
+    EXPECT_EQ(analytics().size(), 3u);
+    EXPECT_TRUE(menu->touchOpen);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
+TEST_F(MainMenu, TheGamesButtonStopsTheMusicOnlyWhenLeaving) {
+    tap({1036, 490});
+    run(0.25s);
+    EXPECT_EQ(audio().music, Music::Playing);
+    EXPECT_TRUE(audio().track.ends_with("bgmusic4.mp3"));
+    const auto before = events().all<eng::MusicEvent>().size();
+    run(0.1s);
+    const auto music = events().all<eng::MusicEvent>();
+    ASSERT_GT(music.size(), before);
+    EXPECT_EQ(music[before].op, "stop");
+}
+
+TEST_F(MainMenu, AnimationsGoOnDuringTheDelay) {
+    const size_t discActions = menu->roundSprite->numberOfRunningActions();
+    const size_t gameActions = menu->gameSprite->numberOfRunningActions();
+    tap({1036, 490});
+    run(0.25s);
+    EXPECT_EQ(menu->roundSprite->numberOfRunningActions(), discActions);
+    EXPECT_EQ(menu->gameSprite->numberOfRunningActions(), gameActions);
+    EXPECT_GT(discActions, 0u);
+}
+
+// Each overlay fades to its own target in 50-129, holds it for 2.0-3.0 s, drops to 0 and fades
+// up again; the first fade starts from full opacity.
+TEST_F(MainMenu, OverlaysFlickerWithinTheirRanges) {
+    run(0.8s);
+    std::vector<int> targets;
+    for (int tag = 90; tag <= 98; ++tag) {
+        const int o = menu->gameSprite->getChildByTag(tag)->opacity();
+        EXPECT_GE(o, 50) << tag;
+        EXPECT_LE(o, 129) << tag;
+        targets.push_back(o);
+    }
+    run(1.9s);  // 2.7 s: every pause is still running
+    for (int tag = 90; tag <= 98; ++tag)
+        EXPECT_EQ(menu->gameSprite->getChildByTag(tag)->opacity(), targets[tag - 90]);
+    // By 3.8 s every pause is over: each overlay dropped to 0 and began fading up again.
+    std::vector<int> lowest(9, 255);
+    for (int f = 0; f < 66; ++f) {
+        frames(1);
+        for (int tag = 90; tag <= 98; ++tag)
+            lowest[tag - 90] = std::min(lowest[tag - 90], menu->gameSprite->getChildByTag(tag)->opacity());
+    }
+    for (int i = 0; i < 9; ++i) EXPECT_LE(lowest[i], targets[i] / 8) << "overlay " << 90 + i;
+}
+
+TEST_F(MainMenu, BackKeyAsksTheHostForItsQuitDialog) {
+    backKey();
+    EXPECT_EQ(host().methods(), std::vector<std::string>{"sendMSG_ColoseAPPDialog"});
+    frames(30);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    EXPECT_FALSE(engine().director().isPaused());
+}
+
+TEST_F(MainMenu, ThePageViewEndsWhenTheMenuIsReplaced) {
+    tap({1036, 490});
+    run(0.35s);
+    ASSERT_EQ(screen(), "TzGameMenuScene");
+    const auto sent = analytics();
+    const RecordingHost::Analytics end{"TzMainMenuScene", 2}, begin{"TzGameMenuScene", 1};
+    const auto endAt = std::find(sent.begin(), sent.end(), end);
+    ASSERT_NE(endAt, sent.end());
+    EXPECT_LT(std::find(sent.begin(), sent.end(), begin), endAt);  // the next screen is built first
+}
+
+TEST_F(MainMenu, WithoutTheAnalyticsMethodTheMenuWorksAndLogsNothingForIt) {
+    host().remove("sendMSG_UmengAnalytics");
+    const auto linesBefore = logLines().size();
+    tap({768, 89});
+    EXPECT_EQ(host().count("sendMSG_toNetRuzador"), 1);
+    EXPECT_EQ(logLines().size(), linesBefore);
+    tap({1036, 490});
+    run(0.35s);
+    EXPECT_EQ(screen(), "TzGameMenuScene");
+    EXPECT_TRUE(host().analytics().empty());
+}
+
+TEST_F(MainMenu, WithoutTheMoreMethodThePressIsLoggedAndIgnored) {
+    host().remove("sendMSG_toNetRuzador");
+    tap({768, 89});
+    EXPECT_TRUE(logged("jni:此方法不存在"));
+    EXPECT_TRUE(menu->touchOpen);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
+// An ad service that records when the menu asks it.
+class RecordingAds : public AdService {
+  public:
+    struct Seen {
+        std::vector<eng::Node*> parents;
+        std::vector<int> frames;
+        int launches = 0, releases = 0;
+    };
+    explicit RecordingAds(Seen& seen, const int& frame) : seen_(seen), frame_(frame) {}
+    void startAtLaunch(const AppConfig&) override { ++seen_.launches; }
+    bool showOn(eng::Node* parent) override {
+        seen_.parents.push_back(parent);
+        seen_.frames.push_back(frame_);
+        return false;
+    }
+    void release() override { ++seen_.releases; }
+
+  private:
+    Seen& seen_;
+    const int& frame_;
+};
+
+class MainMenuAds : public pbtest::AppTest {
+  protected:
+    void SetUp() override { previous_ = exchangeAdService(std::make_unique<RecordingAds>(seen, frame)); }
+    void TearDown() override {
+        shutdownApp();
+        exchangeAdService(std::move(previous_));
+    }
+    RecordingAds::Seen seen;
+    int frame = 0;
+
+  private:
+    std::unique_ptr<AdService> previous_;
+};
+
+TEST_F(MainMenuAds, TheLaunchStartsTheFetchAndTheMenuAsksOneSecondAfterEntering) {
+    launch();
+    EXPECT_EQ(seen.launches, 1);
+    finishMovie();  // the menu enters the stage in this frame, and its delay starts in it
+    for (frame = 2; frame <= 90; ++frame) frames(1);
+    ASSERT_EQ(seen.parents.size(), 1u);
+    EXPECT_EQ(seen.parents[0], screenLayer());
+    EXPECT_EQ(seen.frames[0], 60);
+    shutdownApp();
+    EXPECT_EQ(seen.releases, 1);
+}
+
+}  // namespace
