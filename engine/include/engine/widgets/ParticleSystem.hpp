@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/base/Time.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/resources/Texture.hpp"
 #include "engine/scene/Node.hpp"
 
