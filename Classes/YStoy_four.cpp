@@ -1,0 +1,216 @@
+#include "YStoy_four.hpp"
+
+#include <string>
+
+#include "ScreenRegistry.hpp"
+#include "engine/Engine.hpp"
+
+using namespace eng;
+
+PB_REGISTER_SCREEN(YStoy_four, [] { return YStoy_four::scene(); })
+
+namespace {
+constexpr const char* kAtlas = "stoy4Images.plist";
+constexpr float kRabbitX = 439, kRabbitGround = 368;
+
+Ptr<Tween> smooth(const Ptr<Tween>& tween) {
+    return ease(Ease::SineInOut, tween);
+}
+}  // namespace
+
+Ptr<YStoy_four> YStoy_four::create() {
+    return createStoryPage<YStoy_four>();
+}
+Ptr<Scene> YStoy_four::scene() {
+    return storyPageScene<YStoy_four>();
+}
+
+bool YStoy_four::init() {
+    if (!TzStoyBaseScene::init()) return false;
+    jumpPending = true;
+    jumpWait = 0;
+    pullCounting = true;
+    pullWait = 0;
+    pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = false;
+    birdPos = {0, 700};
+    birdRight = true;
+    wordTouch1 = wordTouch2 = wordTouch3 = true;
+    setTouchEnabled(true);
+    loadAtlas(kAtlas);
+
+    const Size win = director().visibleSize();
+    // The background is stretched across by its height, not its width; it stays taller than
+    // the window so the page can move down with the rabbit's jump.
+    Sprite* background = addRow({.picture = "y1p4bg.jpg",
+                                 .from = StoryFrom::File,
+                                 .at = {win.width / 2, 512},
+                                 .z = kBackgroundTag,
+                                 .tag = kBackgroundTag});
+    if (background->contentSize().height > 0)
+        background->setScaleX(win.width / background->contentSize().height);
+    addRows({
+        {.picture = "y1p4bird.png", .at = birdPos, .z = 3, .tag = kBirdTag},
+        {.picture = "y1p4box.png", .at = {259.5f, 456}, .z = 4, .tag = kBoxTag},
+        {.picture = "y1p4lb11.png", .at = {350, 211}, .z = 5, .tag = 5},
+        {.picture = "y1p4lb22.png", .at = {420, 146}, .z = 6, .tag = 6},
+        {.picture = "y1p4lb33.png", .at = {476, 190}, .z = 7, .tag = 7},
+        {.picture = "y1p4lb44.png", .at = {547, 155}, .z = 8, .tag = 8},
+        {.picture = "y1p4lb55.png", .at = {605, 148}, .z = 9, .tag = 9},
+        {.picture = "y1p4car1.png", .at = {619, 277}, .z = 10, .tag = 10},
+        {.picture = "y1p4car2.png", .at = {619, 277}, .z = 11, .tag = 11},
+        {.picture = "y1p4tu0004.png", .at = {kRabbitX, kRabbitGround}, .z = 3, .tag = kRabbitTag},
+        {.picture = "p4.png", .at = {314, 649}, .z = 13, .tag = kTextTag},
+        {.picture = "p4_1.png", .at = {366, 711}, .z = 14, .tag = 14},
+        {.picture = "p4_2.png", .at = {248, 678}, .z = 15, .tag = 15},
+        {.picture = "p4_3.png", .at = {406, 610}, .z = 16, .tag = 16},
+    });
+
+    jumpAnimation =
+        Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {1, 2, 3}), 0.1s);
+    landAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {2, 1}), 0.07s);
+
+    wordScale(getChildByTag(14), 2.2f, 1.2f);
+    wordScale(getChildByTag(15), 5.5f, 1.2f);
+    wordScale(getChildByTag(16), 14.5f, 1.3f);
+    smallWarningScale(6, 18, 1.3f);
+    smallWarningScale(8, 18.8f, 1.3f);
+    scheduleUpdate();
+    after(0.5s, [this] { playVoice(); });
+    goNextWarning(14);
+    return true;
+}
+
+void YStoy_four::playVoice() {
+    audio().stopAllEffects();
+    audio().playEffect("p4.mp3");
+}
+
+void YStoy_four::update(float dt) {
+    if (jumpPending) {
+        jumpWait += dt;
+        if (jumpWait > kFirstJumpAt) {
+            if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
+            jump();
+            jumpPending = false;
+            jumpWait = 0;
+        }
+    }
+    if (pullCounting) {
+        pullWait += dt;
+        if (pullWait > kPullOpenAt) {
+            pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = true;
+            pullCounting = false;
+            pullWait = 0;
+        }
+    }
+    Node* bird = getChildByTag(kBirdTag);
+    if (!bird) return;
+    // Each turn picks a new height; the step is per frame, not per second.
+    if (birdPos.x < -60) {
+        bird->setFlipX(false);
+        birdRight = true;
+        birdPos.y = float(640 + eng::random().arc4random() % 100);
+    }
+    if (birdPos.x > 1084) {
+        bird->setFlipX(true);
+        birdRight = false;
+        birdPos.y = float(640 + eng::random().arc4random() % 100);
+    }
+    birdPos.x += birdRight ? kBirdStep : -kBirdStep;
+    bird->setPosition(birdPos);
+}
+
+void YStoy_four::jump() {
+    if (Node* rabbit = getChildByTag(kRabbitTag)) {
+        auto firstHop = sequence({callFunc([this] { playAudio2(); }), animate(jumpAnimation),
+                                  callFunc([this] { playAudio1(); }), smooth(moveTo(1s, {kRabbitX, 609})),
+                                  smooth(moveTo(0.8s, {kRabbitX, kRabbitGround})), animate(landAnimation)});
+        auto secondHop = sequence({animate(jumpAnimation), callFunc([this] { playAudio1(); }),
+                                   smooth(moveTo(1s, {kRabbitX, 709})),
+                                   smooth(moveTo(0.8s, {kRabbitX, kRabbitGround})), animate(landAnimation)});
+        rabbit->runAction(sequence(firstHop, secondHop));
+    }
+    // The camera: the whole page moves down as the rabbit rises and back as it lands.
+    jumpSequence =
+        sequence(sequence(delay(0.3s), smooth(moveTo(1s, {0, -85})), smooth(moveTo(0.8s, {0, 0}))),
+                 sequence(delay(0.44s), smooth(moveTo(1s, {0, -170})), smooth(moveTo(0.8s, {0, 0}))));
+    runAction(jumpSequence);
+}
+
+void YStoy_four::rabbitTouched() {
+    if (jumpSequence && !jumpSequence->isDone()) return;
+    jumpSequence = nullptr;
+    jump();
+}
+
+void YStoy_four::pull(int radish, Point start, Point end) {
+    auto* sprite = getChildByTag<Sprite>(kFirstRadishTag + radish - 1);
+    if (!sprite) return;
+    const std::string picture = "y1p4lb" + std::to_string(radish) + ".png";
+    sprite->setDisplayFrame(Engine::current().frames().spriteFrameByName(picture));
+    sprite->setScale(0.8f);
+    sprite->setPosition(start);
+    sprite->stopAllActions();
+    sprite->runAction(sequence(ease(Ease::BounceOut, scaleTo(0.5s, 1.0f)),
+                               spawn(bezierTo(1s, {400, 500}, {400, 500}, end), scaleTo(1s, 0.4f))));
+    playAudio3();
+}
+
+bool YStoy_four::onTouchBegan(const Touch& touch) {
+    auto boxGone = [this] {
+        Node* box = getChildByTag(kBoxTag);
+        return !box || !box->isVisible();
+    };
+    runTouchTable(touchPoint(touch),
+                  {
+                      {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(3); }},
+                      {StoryTarget::byTag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(5); }},
+                      {StoryTarget::byTag(5), &pullTouch1, nullptr,
+                       [this] {
+                           pull(1, {270, 271}, {578, 320});
+                       }},
+                      {StoryTarget::byTag(6), &pullTouch2, nullptr,
+                       [this] {
+                           pull(2, {340, 206}, {598, 320});
+                       }},
+                      {StoryTarget::byTag(7), &pullTouch3, nullptr,
+                       [this] {
+                           pull(3, {396, 250}, {604, 320});
+                       }},
+                      {StoryTarget::byTag(8), &pullTouch4, nullptr,
+                       [this] {
+                           pull(4, {467, 215}, {616, 320});
+                       }},
+                      {StoryTarget::byTag(9), &pullTouch5, nullptr,
+                       [this] {
+                           pull(5, {525, 208}, {584, 320});
+                       }},
+                      {StoryTarget::byTag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
+                      {StoryTarget::byTag(14), &wordTouch1, nullptr,
+                       [this] {
+                           touchWord(
+                               getChildByTag(14), 1.07f, [this] { openWordTouch1(); }, "yuebing.mp3");
+                       }},
+                      {StoryTarget::byTag(15), &wordTouch2, nullptr,
+                       [this] {
+                           touchWord(
+                               getChildByTag(15), 1.1f, [this] { openWordTouch2(); }, "binggantu.mp3");
+                       }},
+                      {StoryTarget::byTag(16), &wordTouch3, nullptr,
+                       [this] {
+                           touchWord(
+                               getChildByTag(16), 1.13f, [this] { openWordTouch3(); }, "mooncake-xiao.mp3");
+                       }},
+                  });
+    return true;
+}
+
+void YStoy_four::playAudio1() {
+    audio().playEffect("p4-jump.mp3");
+}
+void YStoy_four::playAudio2() {
+    audio().playEffect("p4-rabbit.mp3");
+}
+void YStoy_four::playAudio3() {
+    audio().playEffect("p4-baluobo.mp3");
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Story page 4: a rabbit that jumps out of its box and up into the sky (the whole page moves
+// down to follow it), five radishes to pull into a cart, a bird crossing the sky, the text
+// picture and three word pictures.
+#include "TzStoyBaseScene.hpp"
+#include "engine/actions/Action.hpp"
+#include "engine/resources/Animation.hpp"
+
+class YStoy_four : public TzStoyBaseScene {
+  public:
+    enum Tag {
+        kBackgroundTag = 2,
+        kBirdTag = 3,
+        kBoxTag = 4,
+        kFirstRadishTag = 5,  // radishes 1-5: tags 5-9
+        kRabbitTag = 12,
+        kTextTag = 13,
+        kFirstWordTag = 14,  // words 1-3: tags 14-16
+    };
+    static constexpr float kFirstJumpAt = 6.5f;
+    static constexpr float kPullOpenAt = 18.5f;
+    static constexpr float kBirdStep = 1.8f;
+
+    static eng::Ptr<YStoy_four> create();
+    static eng::Ptr<eng::Scene> scene();
+
+    bool init() override;
+    std::string typeName() const override { return "YStoy_four"; }
+    bool onTouchBegan(const eng::Touch& touch) override;
+    void update(float dt) override;
+
+    void playVoice();
+    void jump();
+    void openWordTouch1() { wordTouch1 = true; }
+    void openWordTouch2() { wordTouch2 = true; }
+    void openWordTouch3() { wordTouch3 = true; }
+    void playAudio1();
+    void playAudio2();
+    void playAudio3();
+
+    bool jumpPending = true;
+    float jumpWait = 0;
+    bool pullCounting = true;
+    float pullWait = 0;
+    bool pullTouch1 = false, pullTouch2 = false, pullTouch3 = false, pullTouch4 = false, pullTouch5 = false;
+    eng::Point birdPos{0, 700};
+    bool birdRight = true;
+    eng::Ptr<eng::Animation> jumpAnimation;
+    eng::Ptr<eng::Animation> landAnimation;
+    eng::Ptr<eng::Action> jumpSequence;
+    bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true;
+
+  private:
+    // Radish i (1-5) pops out of the ground and flies into the cart.
+    void pull(int radish, eng::Point start, eng::Point end);
+    void rabbitTouched();
+};

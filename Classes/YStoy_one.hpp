@@ -1,0 +1,46 @@
+#pragma once
+// Story page 1, the title page: a title picture that glides away to a road scene, a postman's
+// car, and an endless landscape of three strips that every swipe speeds up.
+#include "TzStoyBaseScene.hpp"
+
+class YStoy_one : public TzStoyBaseScene {
+  public:
+    static constexpr int kTitleTag = 20;
+    static constexpr int kHandTag = 99;
+    static constexpr int kSpeedLimit = 1100;
+
+    static eng::Ptr<YStoy_one> create();
+    static eng::Ptr<eng::Scene> scene();
+    ~YStoy_one() override;
+
+    bool init() override;
+    std::string typeName() const override { return "YStoy_one"; }
+    bool onTouchBegan(const eng::Touch& touch) override;
+    void onTouchEnded(const eng::Touch& touch) override;
+    void update(float dt) override;
+
+    void playTitleEfc();
+    void playVice();
+    void openTouch();
+    void openWordTouch();
+    void postManAction();
+    void postManMeetStone();
+    void playDianbo();
+    void bgAddSomething();
+
+    // The speed a swipe of `distance` design units adds (before the limit).
+    static int swipeBoost(float distance);
+
+    int speed = 0;
+    int motoEffectId = -1;
+    bool motoReady = true;
+    float fastTime = 0;
+    bool swipeOpen = false;
+    bool wordTouch1 = true;
+    float touchStartX = 0;
+    eng::Sprite* stripA = nullptr;
+    eng::Sprite* stripB = nullptr;
+    eng::Sprite* stripC = nullptr;
+    eng::Sprite* postMan = nullptr;
+    eng::Sprite* word1Sprite = nullptr;
+};

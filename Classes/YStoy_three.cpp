@@ -1,0 +1,184 @@
+#include "YStoy_three.hpp"
+
+#include "ScreenRegistry.hpp"
+#include "engine/Engine.hpp"
+#include "engine/actions/Action.hpp"
+#include "engine/resources/Animation.hpp"
+
+using namespace eng;
+
+PB_REGISTER_SCREEN(YStoy_three, [] { return YStoy_three::scene(); })
+
+namespace {
+constexpr const char* kAtlas = "stoy3Images.plist";
+}
+
+Ptr<YStoy_three> YStoy_three::create() {
+    return createStoryPage<YStoy_three>();
+}
+Ptr<Scene> YStoy_three::scene() {
+    return storyPageScene<YStoy_three>();
+}
+
+bool YStoy_three::init() {
+    if (!TzStoyBaseScene::init()) return false;
+    setTouchEnabled(true);
+    riseTouch = false;
+    nutTouch = dengTouch = cheeseTouch = true;
+    wordTouch1 = wordTouch2 = wordTouch3 = true;
+    loadAtlas(kAtlas);
+
+    addRow({.picture = "y1p3bg.jpg", .from = StoryFrom::File, .z = 2, .fill = StoryFill::Window});
+    addRow({.picture = "y1p3cheese1.png", .at = {507, 70}, .z = 5, .tag = kCheese1Tag});
+    smallWarningScale(kCheese1Tag, 10.3f, 1.2f);
+    addRows({
+        {.picture = "y1p3cheese2.png", .at = {507, 70}, .z = 5, .tag = kCheese2Tag, .visible = false},
+        {.picture = "y1p3nut1.png", .at = {450, 63}, .z = 20, .tag = 20},
+        {.picture = "y1p3nut2.png", .at = {450, 63}, .z = 18, .tag = 23},
+        {.picture = "y1p3nut1.png", .at = {416, 75}, .z = 18, .tag = 21, .rotation = -40},
+        {.picture = "y1p3nut2.png", .at = {416, 75}, .z = 16, .tag = 24, .rotation = -40},
+        {.picture = "y1p3nut1.png", .at = {450, 103}, .z = 16, .tag = 22, .rotation = 5},
+        {.picture = "y1p3nut2.png", .at = {450, 103}, .z = 14, .tag = 25, .rotation = 5},
+    });
+    smallWarningScale(kFirstNutTag, 9.4f, 1.2f);
+    addRow({.picture = "y1p3deng.png", .at = {140, 543}, .z = 5, .tag = kLampTag});
+    smallWarningScale(kLampTag, 8.5f, 1.05f);
+    Sprite* figure = addRow({.picture = "y1p3pao.png", .at = {95, 85}, .z = 5, .tag = kFigureTag});
+    figure->runAction(sequence(delay(1s), callFuncN([this](Node* n) { runRiseJump(n); })));
+    mouseSprite =
+        addRow({.picture = "y1p3m0001.png", .at = {799, 258}, .z = 5, .tag = kMouseTag, .opacity = 0});
+    mouseSprite->runAction(sequence(delay(7s), fadeIn(1s)));
+    smallWarningScale(kMouseTag, 8, 1.03f);
+    initWord();
+
+    after(8s, [this] { openRiseTouch(); });
+    after(0.5s, [this] { playVioce(); });
+    goNextWarning(6);
+    return true;
+}
+
+void YStoy_three::initWord() {
+    addRow({.picture = "p3.png", .at = {987, 550}, .z = 50});
+    word1Sprite =
+        addRow({.picture = "y1pub_yuebing.png", .from = StoryFrom::File, .at = {937, 567}, .z = 55});
+    wordScale(word1Sprite, 3, 1.2f);
+    word2Sprite =
+        addRow({.picture = "y1pub_gaoxing.png", .from = StoryFrom::File, .at = {856, 532}, .z = 55});
+    wordScale(word2Sprite, 5.2f, 1.2f);
+    word3Sprite = addRow({.picture = "y1pub_xiao.png", .from = StoryFrom::File, .at = {948, 530}, .z = 55});
+    wordScale(word3Sprite, 7, 1.3f);
+}
+
+void YStoy_three::playVioce() {
+    audio().stopAllEffects();
+    audio().playEffect("p3.mp3");
+}
+
+void YStoy_three::runRiseJump(Node* figure) {
+    figure->runAction(sequence(jumpTo(0.4s, {148, 150}, 130, 1), jumpTo(0.4s, {238, 242}, 100, 1)));
+}
+
+bool YStoy_three::onTouchBegan(const Touch& touch) {
+    runTouchTable(touchPoint(touch),
+                  {
+                      {StoryTarget::byNode(word1Sprite), &wordTouch1, nullptr,
+                       [this] {
+                           touchWord(
+                               word1Sprite, 1.07f, [this] { openWord1Touch(); }, "yuebing.mp3");
+                       }},
+                      {StoryTarget::byNode(word2Sprite), &wordTouch2, nullptr,
+                       [this] {
+                           touchWord(
+                               word2Sprite, 1.07f, [this] { openWord2Touch(); }, "gaoxing.mp3");
+                       }},
+                      {StoryTarget::byNode(word3Sprite), &wordTouch3, nullptr,
+                       [this] {
+                           touchWord(
+                               word3Sprite, 1.07f, [this] { openWord3Touch(); }, "mooncake-xiao.mp3");
+                       }},
+                      {StoryTarget::byNode(mouseSprite), &riseTouch, nullptr,
+                       [this] {
+                           mouseSprite->stopAllActions();
+                           playRiseAction();
+                       }},
+                      {StoryTarget::byRect(475, 42, 61, 53), &cheeseTouch, nullptr,
+                       [this] {
+                           if (Node* cheese = getChildByTag(kCheese1Tag)) cheese->stopAllActions();
+                           cheeseAction();
+                       }},
+                      {StoryTarget::byTag(kLampTag), &dengTouch, nullptr,
+                       [this] {
+                           getChildByTag(kLampTag)->stopAllActions();
+                           dengAction();
+                       }},
+                      {StoryTarget::byRect(383, 34, 92, 94), &nutTouch, nullptr,
+                       [this] {
+                           if (Node* nut = getChildByTag(kFirstNutTag)) nut->stopAllActions();
+                           nutClickAction();
+                       }},
+                      {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(2); }},
+                      {StoryTarget::byTag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(4); }},
+                  });
+    return true;
+}
+
+void YStoy_three::playRiseAction() {
+    const auto names = Animation::frameNames("y1p3m%04d.png", {1, 2, 3, 4, 5, 6, 7, 8, 9, 8, 7, 6, 5});
+    mouseSprite->runAction(sequence(animate(Animation::createWithFrameNames(names, 0.12s)),
+                                    callFunc([this] { openRiseTouch(); })));
+    playAudio1();
+}
+
+void YStoy_three::cheeseAction() {
+    Node* first = getChildByTag(kCheese1Tag);
+    Node* second = getChildByTag(kCheese2Tag);
+    if (!first || !second) return;
+    first->setVisible(false);
+    second->setVisible(true);
+    second->runAction(sequence(delay(0.15s), hide()));
+    second->runAction(sequence(delay(0.45s), show(), callFunc([this] { openCheeseTouch(); })));
+    first->runAction(sequence(delay(0.45s), show()));
+    playAudio3();
+}
+
+void YStoy_three::dengAction() {
+    Node* lamp = getChildByTag(kLampTag);
+    lamp->setAnchorPoint({0.4f, 1});
+    lamp->setPosition(129, 678);
+    auto swing = [](float degrees) { return ease(Ease::SineInOut, rotateTo(1.5s, degrees)); };
+    lamp->runAction(sequence({swing(-10), delay(0.02s), swing(7), delay(0.02s), swing(-5), delay(0.02s),
+                              swing(2), callFunc([this] { openDengTouch(); })}));
+    playAudio2();
+}
+
+void YStoy_three::nutClickAction() {
+    // The nuts vanish one after another and all come back after 1 s.
+    struct Vanish {
+        int tag;
+        Seconds at;
+    };
+    constexpr Vanish kOrder[] = {{20, 0s}, {23, 0.15s}, {21, 0.3s}, {24, 0.45s}, {22, 0.6s}, {25, 0.75s}};
+    for (const auto& v : kOrder) {
+        Node* nut = getChildByTag(v.tag);
+        if (!nut) continue;
+        if (v.at == 0s)
+            nut->setVisible(false);
+        else
+            nut->runAction(sequence(delay(v.at), hide()));
+        if (v.tag == 25)
+            nut->runAction(sequence(delay(1s), show(), callFunc([this] { openNutTouch(); })));
+        else
+            nut->runAction(sequence(delay(1s), show()));
+    }
+    runAction(repeat(sequence(callFunc([this] { playAudio3(); }), delay(0.2s)), 3));
+}
+
+void YStoy_three::playAudio1() {
+    audio().playEffect("p3-mouseeat.mp3");
+}
+void YStoy_three::playAudio2() {
+    audio().playEffect("p3-light.mp3");
+}
+void YStoy_three::playAudio3() {
+    audio().playEffect("p3-chijianguo.mp3");
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Story page 3: a mouse that rises and eats, cheese, three pairs of nuts, a hanging lamp that
+// swings, a small figure that jumps in, the text picture and three word pictures.
+#include "TzStoyBaseScene.hpp"
+
+class YStoy_three : public TzStoyBaseScene {
+  public:
+    enum Tag {
+        kCheese1Tag = 1,
+        kCheese2Tag = 2,
+        kLampTag = 3,
+        kFigureTag = 4,
+        kMouseTag = 5,
+        kFirstNutTag = 20
+    };
+
+    static eng::Ptr<YStoy_three> create();
+    static eng::Ptr<eng::Scene> scene();
+
+    bool init() override;
+    std::string typeName() const override { return "YStoy_three"; }
+    bool onTouchBegan(const eng::Touch& touch) override;
+
+    void playVioce();
+    void runRiseJump(eng::Node* figure);
+    void playRiseAction();
+    void cheeseAction();
+    void dengAction();
+    void nutClickAction();
+    void initWord();
+    void openRiseTouch() { riseTouch = true; }
+    void openNutTouch() { nutTouch = true; }
+    void openDengTouch() { dengTouch = true; }
+    void openCheeseTouch() { cheeseTouch = true; }
+    void openWord1Touch() { wordTouch1 = true; }
+    void openWord2Touch() { wordTouch2 = true; }
+    void openWord3Touch() { wordTouch3 = true; }
+    void playAudio1();
+    void playAudio2();
+    void playAudio3();
+
+    eng::Sprite* mouseSprite = nullptr;
+    eng::Sprite* word1Sprite = nullptr;
+    eng::Sprite* word2Sprite = nullptr;
+    eng::Sprite* word3Sprite = nullptr;
+    bool riseTouch = false;
+    bool nutTouch = true;
+    bool dengTouch = true;
+    bool cheeseTouch = true;
+    bool wordTouch1 = true;
+    bool wordTouch2 = true;
+    bool wordTouch3 = true;
+};

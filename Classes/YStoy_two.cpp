@@ -1,0 +1,97 @@
+#include "YStoy_two.hpp"
+
+#include "ScreenRegistry.hpp"
+#include "engine/Engine.hpp"
+#include "engine/actions/Action.hpp"
+#include "engine/widgets/ParticleSystem.hpp"
+
+using namespace eng;
+
+PB_REGISTER_SCREEN(YStoy_two, [] { return YStoy_two::scene(); })
+
+namespace {
+constexpr const char* kAtlas = "stoy2Images.plist";
+}
+
+Ptr<YStoy_two> YStoy_two::create() {
+    return createStoryPage<YStoy_two>();
+}
+Ptr<Scene> YStoy_two::scene() {
+    return storyPageScene<YStoy_two>();
+}
+
+bool YStoy_two::init() {
+    if (!TzStoyBaseScene::init()) return false;
+    setTouchEnabled(true);
+
+    addRow({.picture = "y1p2bg.jpg", .from = StoryFrom::File, .z = 2, .fill = StoryFill::Window});
+    loadAtlas(kAtlas);
+    addRow({.picture = "y1p2home3.png", .at = {766, 263}, .z = 3});
+    houseSprite = addRow({.picture = "y1p2home1.png", .at = {766, 263}, .z = 3});
+    person = addRow({.picture = "y1p2ren1.png", .at = {543, 341}, .z = 3});
+    flashSprite =
+        addRow({.picture = "y1p2home0.png", .at = {766, 263}, .z = 12, .tag = kFlashTag, .visible = false});
+    addRows({
+        {.picture = "y1p2sugar1.png", .at = {283, 720}, .z = 10, .tag = kSweet1Tag},
+        {.picture = "y1p2sugar2.png", .at = {346, 677}, .z = 11, .tag = kSweet2Tag},
+        {.picture = "p2.png", .at = {724, 710}, .z = 13},
+    });
+
+    flashSprite->runAction(sequence(delay(1s), show(), delay(1s), hide()));
+    smallWarningScale(kSweet1Tag, 8.5f, 1.4f);
+    smallWarningScale(kSweet2Tag, 9.5f, 1.4f);
+    houseAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p2home%d.png", 1, 4), 0.2s);
+    houseSprite->runAction(sequence(delay(2s), animate(houseAnimation)));
+    playGroudMusc(777);
+    runAction(sequence(
+        {delay(1s), callFunc([this] { postAction(); }), delay(1.5s), callFunc([this] { playVoice(); })}));
+    runAction(sequence({delay(1.3s), callFunc([this] { playDoor(); }), delay(1s),
+                        callFunc([this] { playRing(); }), delay(0.4s), callFunc([this] { playMouse(); })}));
+    goNextWarning(5);
+    return true;
+}
+
+void YStoy_two::playVoice() {
+    audio().stopAllEffects();
+    audio().playEffect("p2.mp3");
+}
+
+// The bell sound plays first, then the door: the names of the two methods are crossed.
+void YStoy_two::playDoor() {
+    audio().playEffect("p2-ring.mp3");
+}
+void YStoy_two::playRing() {
+    audio().playEffect("p2-door.mp3");
+}
+void YStoy_two::playMouse() {
+    audio().playEffect("p2-mouse.mp3");
+}
+
+void YStoy_two::postAction() {
+    personAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p2ren%d.png", 1, 3), 0.8s);
+    person->runAction(animate(personAnimation));
+}
+
+void YStoy_two::sparkle(int sweetTag) {
+    Node* sweet = getChildByTag(sweetTag);
+    if (!sweet) return;
+    auto emitter = ParticleSystem::create("sugar.plist");
+    emitter->setPosition(sweet->position());
+    emitter->setDuration(1.5s);
+    // A finished sparkle leaves the page, so repeated touches do not pile up emitters.
+    emitter->setAutoRemoveOnFinish(true);
+    addChild(emitter, kSparkleZ);
+    sweet->runAction(sequence(scaleTo(0.4s, 1.2f), delay(1.1s), scaleTo(0.4s, 1.0f)));
+    audio().playEffect("p2-candy.mp3");
+}
+
+bool YStoy_two::onTouchBegan(const Touch& touch) {
+    runTouchTable(touchPoint(touch),
+                  {
+                      {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(1); }},
+                      {StoryTarget::byTag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(3); }},
+                      {StoryTarget::byTag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
+                      {StoryTarget::byTag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
+                  });
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Story page 2: a house with a short animation, a person arriving at it, a flash over the
+// house, two sweets that sparkle when touched, and the text picture. Starts the story's music.
+#include "TzStoyBaseScene.hpp"
+#include "engine/resources/Animation.hpp"
+
+class YStoy_two : public TzStoyBaseScene {
+  public:
+    enum Tag { kSweet1Tag = 10, kSweet2Tag = 11, kFlashTag = 12 };
+    static constexpr int kSparkleZ = 100;
+
+    static eng::Ptr<YStoy_two> create();
+    static eng::Ptr<eng::Scene> scene();
+
+    bool init() override;
+    std::string typeName() const override { return "YStoy_two"; }
+    bool onTouchBegan(const eng::Touch& touch) override;
+
+    void playVoice();
+    void playDoor();
+    void playRing();
+    void playMouse();
+    void postAction();
+
+    eng::Sprite* person = nullptr;
+    eng::Sprite* houseSprite = nullptr;
+    eng::Sprite* flashSprite = nullptr;
+    eng::Ptr<eng::Animation> personAnimation;
+    eng::Ptr<eng::Animation> houseAnimation;
+
+  private:
+    void sparkle(int sweetTag);
+};
