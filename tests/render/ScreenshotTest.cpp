@@ -46,37 +46,43 @@ bool inside(const Sprite::Quad& q, Point p, float& u, float& v) {
 
 class Screens : public RenderTest {
   protected:
-    // For every sprite, a point a third of the way into it; where that sprite is the topmost
+    // For every sprite, three points inside it; where that sprite is the topmost
     // thing drawn, fully opaque and its picture is plain around the point, the output must show
     // the picture's own colour there. Answers how many points were checked.
     int checkPlaceholders(const Image& out) {
         std::vector<Drawn> drawn;
         collect(*engine().director().runningScene(), DrawState{}, drawn);
         int checked = 0;
+        static constexpr Point kAt[3] = {{0.34f, 0.3f}, {0.7f, 0.72f}, {0.22f, 0.8f}};
         for (size_t i = 0; i < drawn.size(); ++i) {
             const Sprite::Quad& q = drawn[i].quad;
-            const Point p =
-                q.corners[0] + (q.corners[1] - q.corners[0]) * 0.34f + (q.corners[3] - q.corners[0]) * 0.3f;
-            bool covered = false;
-            float u = 0, v = 0;
-            for (size_t j = i + 1; j < drawn.size() && !covered; ++j)
-                covered = inside(drawn[j].quad, p, u, v);
-            if (covered || q.color.a != 255 || !(q.color.r == 255 && q.color.g == 255 && q.color.b == 255))
-                continue;
-            if (!inside(q, p, u, v)) continue;
-            const Image& picture = drawn[i].sprite->texture()->image();
-            const Point uv = q.uv[0] + (q.uv[1] - q.uv[0]) * u + (q.uv[3] - q.uv[0]) * v;
-            const int tx = int(uv.x * picture.width), ty = int(uv.y * picture.height);
-            const Color4B texel = pixel(picture, tx, ty);
-            bool plain = texel.a == 255;
-            for (int dy = -3; dy <= 3 && plain; ++dy)
-                for (int dx = -3; dx <= 3 && plain; ++dx) plain = pixel(picture, tx + dx, ty + dy) == texel;
-            if (!plain) continue;
-            const Color4B got = at(out, p.x, p.y);
-            EXPECT_TRUE(near(got, texel, 10))
-                << drawn[i].sprite->imageName() << " at (" << p.x << ", " << p.y << "): drawn "
-                << describe(got) << ", picture " << describe(texel);
-            ++checked;
+            if (q.color.a != 255 || !(q.color.r == 255 && q.color.g == 255 && q.color.b == 255)) continue;
+            for (const Point f : kAt) {
+                const Point p =
+                    q.corners[0] + (q.corners[1] - q.corners[0]) * f.x + (q.corners[3] - q.corners[0]) * f.y;
+                if (p.x < 1 || p.y < 1 || p.x > 1279 || p.y > 767) continue;  // off the window
+                bool covered = false;
+                float u = 0, v = 0;
+                // Covered, or so close to something drawn later that pixel rounding may let it in.
+                for (size_t j = i + 1; j < drawn.size() && !covered; ++j)
+                    for (const Point d : {Point{0, 0}, Point{3, 0}, Point{-3, 0}, Point{0, 3}, Point{0, -3}})
+                        covered = covered || inside(drawn[j].quad, p + d, u, v);
+                if (covered || !inside(q, p, u, v)) continue;
+                const Image& picture = drawn[i].sprite->texture()->image();
+                const Point uv = q.uv[0] + (q.uv[1] - q.uv[0]) * u + (q.uv[3] - q.uv[0]) * v;
+                const int tx = int(uv.x * picture.width), ty = int(uv.y * picture.height);
+                const Color4B texel = pixel(picture, tx, ty);
+                bool plain = texel.a == 255;
+                for (int dy = -3; dy <= 3 && plain; ++dy)
+                    for (int dx = -3; dx <= 3 && plain; ++dx)
+                        plain = pixel(picture, tx + dx, ty + dy) == texel;
+                if (!plain) continue;
+                const Color4B got = at(out, p.x, p.y);
+                EXPECT_TRUE(near(got, texel, 10))
+                    << drawn[i].sprite->imageName() << " at (" << p.x << ", " << p.y << "): drawn "
+                    << describe(got) << ", picture " << describe(texel);
+                ++checked;
+            }
         }
         return checked;
     }
@@ -104,7 +110,7 @@ TEST_P(ScreenOnSurface, MainMenuShowsItsPlaceholders) {
     show(TzMainMenuScene::scene(false));
     const Image out = drawRunning();
     EXPECT_GT(distinctColours(out), 8) << "the screenshot is (nearly) blank";
-    EXPECT_GE(checkPlaceholders(out), 5);
+    EXPECT_GE(checkPlaceholders(out), 10);
 }
 
 TEST_P(ScreenOnSurface, FirstStoryPageShowsItsPlaceholders) {
@@ -113,7 +119,7 @@ TEST_P(ScreenOnSurface, FirstStoryPageShowsItsPlaceholders) {
     show(ScreenRegistry::createScene("YStoy_one"));
     const Image out = drawRunning();
     EXPECT_GT(distinctColours(out), 8) << "the screenshot is (nearly) blank";
-    EXPECT_GE(checkPlaceholders(out), 3);
+    EXPECT_GE(checkPlaceholders(out), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Render, ScreenOnSurface,

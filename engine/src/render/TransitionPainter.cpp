@@ -62,14 +62,37 @@ void drawPageTurn(Renderer& r, const DrawState& base, Node* turning, Node* benea
     turning->visit(r, base);
     r.popClip();
 
-    // The back of the folded part: paper, brightest at the crease where it bends towards the light.
-    const float x0 = std::max(0.0f, flapEdge);
-    const float atX0 = lifted > 0 ? (fold - x0) / lifted : 0;
-    band(r, base, x0, fold, h, mix(kPaperAtCrease, kPaperAtEdge, atX0), kPaperAtCrease);
-    // The crease itself, and the shadow the folded sheet throws on the flat part beyond its edge.
-    band(r, base, std::max(x0, fold - 14), fold, h, Color4B{120, 105, 80, 0}, Color4B{120, 105, 80, 110});
-    if (flapEdge > 0)
-        band(r, base, std::max(0.0f, flapEdge - 28), flapEdge, h, kNoShadow, Color4B{0, 0, 0, 80});
+    // The back of the folded part: paper, brightest at the crease where it bends towards the
+    // light. The sheet is lifted by its bottom corner, so its free edge leans: the fold reaches
+    // further at the bottom than at the top.
+    const float lean = lifted * 0.12f;
+    const float bottomEdge = std::max(0.0f, flapEdge),
+                topEdge = std::max(0.0f, std::min(fold, flapEdge + lean));
+    auto shade = [&](float x) {
+        return mix(kPaperAtCrease, kPaperAtEdge, lifted > 0 ? (fold - x) / lifted : 0);
+    };
+    const AffineTransform& m = base.transform;
+    {
+        const Point corners[4] = {m.apply({bottomEdge, 0}), m.apply({fold, 0}), m.apply({fold, h}),
+                                  m.apply({topEdge, h})};
+        const Color4B colors[4] = {
+            withAlpha(shade(bottomEdge), base.opacity), withAlpha(kPaperAtCrease, base.opacity),
+            withAlpha(kPaperAtCrease, base.opacity), withAlpha(shade(topEdge), base.opacity)};
+        fillQuad(r, corners, colors);
+    }
+    // The crease itself.
+    band(r, base, std::max(bottomEdge, fold - 14), fold, h, Color4B{120, 105, 80, 0},
+         Color4B{120, 105, 80, 110});
+    // The shadow the folded sheet throws on the flat part beyond its free edge.
+    if (flapEdge > 0) {
+        const float reach = 28;
+        const Point corners[4] = {m.apply({bottomEdge - reach, 0}), m.apply({bottomEdge, 0}),
+                                  m.apply({topEdge, h}), m.apply({topEdge - reach, h})};
+        const Color4B none = withAlpha(kNoShadow, base.opacity),
+                      dark = withAlpha(Color4B{0, 0, 0, 80}, base.opacity);
+        const Color4B colors[4] = {none, dark, dark, none};
+        fillQuad(r, corners, colors);
+    }
 }
 
 void drawSlideInB(Renderer& r, const DrawState& base, Node* incoming, Node* outgoing, float progress,

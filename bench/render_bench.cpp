@@ -1,0 +1,140 @@
+// Drawing costs on the offscreen (software) output at 1280 x 768:
+//  - the busiest registered screen, drawn whole with the placeholder pack;
+//  - N sprites drawn by the engine (scene graph walk, transforms, geometry calls) against the
+//    same N pictures drawn with plain SDL copy calls; the ratio of the two is the engine's
+//    overhead per sprite.
+// Run from the build folder (the pack is ./assets there) or set PB_ASSETS.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "ScreenRegistry.hpp"
+#include "engine/Engine.hpp"
+#include "engine/render/SdlRenderer.hpp"
+#include "engine/scene/Sprite.hpp"
+
+namespace {
+
+std::string assets() {
+    if (const char* env = std::getenv("PB_ASSETS"); env && *env) return env;
+    return "assets";
+}
+
+eng::Image checker(int size) {
+    eng::Image image;
+    image.width = image.height = size;
+    image.rgba.resize(size_t(size) * size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* p = &image.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            const bool dark = ((x / 8) + (y / 8)) % 2 != 0;
+            p[0] = dark ? 40 : 230;
+            p[1] = 120;
+            p[2] = dark ? 200 : 60;
+            p[3] = 255;
+        }
+    return image;
+}
+
+// Where sprite i of n stands, turned and scaled a little, the same for both contenders.
+struct Placement {
+    float x, y, rotation, scale;
+};
+Placement place(int i) {
+    return {float((i * 97) % 1216 + 32), float((i * 57) % 704 + 32), float((i * 13) % 360),
+            0.75f + (i % 5) * 0.1f};
+}
+
+size_t countNodes(const eng::Node& node) {
+    size_t n = 1;
+    for (const auto& child : node.children()) n += countNodes(*child);
+    return n;
+}
+
+void BM_BusiestScreen(benchmark::State& state) {
+    eng::EngineConfig config;
+    config.assetRoot = assets();
+    config.writablePath = "/tmp/";
+    eng::Engine engine(std::move(config));
+    engine.random().seed(1);
+    // The registered screen with the most nodes once set up.
+    std::string busiest;
+    size_t most = 0;
+    for (const auto& name : ScreenRegistry::names()) {
+        auto scene = ScreenRegistry::createScene(name);
+        if (scene && countNodes(*scene) > most) {
+            most = countNodes(*scene);
+            busiest = name;
+        }
+    }
+    auto output = eng::SdlRenderer::createOffscreen(1280, 768);
+    if (busiest.empty() || !output) {
+        state.SkipWithError("no screen to draw");
+        return;
+    }
+    engine.director().runWithScene(ScreenRegistry::createScene(busiest));
+    for (int i = 0; i < 60; ++i) engine.director().mainLoop(eng::kFrame);  // past its set-up
+    engine.director().setRenderer(output.get());
+    for (auto _ : state) engine.director().drawScene();
+    engine.director().setRenderer(nullptr);
+    state.SetLabel(busiest + ", " + std::to_string(most) + " nodes");
+}
+BENCHMARK(BM_BusiestScreen)->Unit(benchmark::kMillisecond);
+
+void BM_EngineSprites(benchmark::State& state) {
+    eng::EngineConfig config;
+    config.writablePath = "/tmp/";
+    eng::Engine engine(std::move(config));
+    auto texture = eng::Texture::create(checker(64), "checker");
+    auto scene = eng::Scene::create();
+    for (int i = 0; i < state.range(0); ++i) {
+        auto sprite = eng::Sprite::createWithTexture(texture);
+        const Placement p = place(i);
+        sprite->setPosition(p.x, p.y);
+        sprite->setRotation(p.rotation);
+        sprite->setScale(p.scale);
+        scene->addChild(sprite);
+    }
+    auto output = eng::SdlRenderer::createOffscreen(1280, 768);
+    for (auto _ : state) {
+        output->beginFrame();
+        scene->visit(*output, eng::DrawState{});
+        output->endFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EngineSprites)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSdlSprites(benchmark::State& state) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 768, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    const eng::Image image = checker(64);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
+    SDL_UpdateTexture(texture, nullptr, image.rgba.data(), 64 * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (int i = 0; i < state.range(0); ++i) {
+            const Placement p = place(i);
+            const float size = 64 * p.scale;
+            const SDL_FRect dst{p.x - size / 2, 768 - p.y - size / 2, size, size};
+            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, p.rotation, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(renderer);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+}
+BENCHMARK(BM_PlainSdlSprites)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

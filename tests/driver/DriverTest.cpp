@@ -1,0 +1,253 @@
+// The headless driver end to end: scripts run on simulated time against the real app and the
+// placeholder pack; the trace is read back as JSON.
+#include <json/json.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Headless.hpp"
+#include "Options.hpp"
+#include "ScreenRegistry.hpp"
+#include "engine/resources/Texture.hpp"
+#include "support/EngineFixture.hpp"
+
+using namespace desk;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string messages;
+    std::vector<Json::Value> lines;
+
+    // Lines of one kind whose fields include every (key, text) given.
+    std::vector<Json::Value> find(
+        const std::string& ev, std::initializer_list<std::pair<const char*, const char*>> fields = {}) const {
+        std::vector<Json::Value> out;
+        for (const auto& line : lines) {
+            if (line["ev"].asString() != ev) continue;
+            bool all = true;
+            for (const auto& [k, v] : fields) all = all && line[k].isString() && line[k].asString() == v;
+            if (all) out.push_back(line);
+        }
+        return out;
+    }
+    bool has(const std::string& ev,
+             std::initializer_list<std::pair<const char*, const char*>> fields = {}) const {
+        return !find(ev, fields).empty();
+    }
+};
+
+class Driver : public ::testing::Test {
+  protected:
+    Outcome run(const std::string& script, std::vector<std::string> extra = {}) {
+        const std::string scriptFile = dir_.path() + "script.txt";
+        std::ofstream(scriptFile) << script;
+        std::vector<std::string> args = {"picturebook", "--headless", "--script", scriptFile,
+                                         "--trace",     trace(),      "--assets", pbtest::assetDir()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        Options options;
+        std::string error;
+        EXPECT_TRUE(parseOptions(int(argv.size()), argv.data(), options, error)) << error;
+        std::ostringstream messages;
+        Outcome r;
+        r.status = runHeadless(options, messages);
+        r.messages = messages.str();
+        std::ifstream in(trace());
+        std::string line;
+        Json::CharReaderBuilder builder;
+        while (std::getline(in, line)) {
+            Json::Value v;
+            std::string parseError;
+            std::istringstream s(line);
+            EXPECT_TRUE(Json::parseFromStream(builder, s, &v, &parseError)) << parseError << ": " << line;
+            r.lines.push_back(v);
+        }
+        return r;
+    }
+    std::string trace() const { return dir_.path() + "trace.jsonl"; }
+    std::string path(const std::string& name) const { return dir_.path() + name; }
+
+    pbtest::TempDir dir_;
+};
+
+// The main menu's buttons (design space): the games picture and the more button.
+constexpr const char* kStartToMenu = "movie-end\nframes 1\n";
+
+TEST_F(Driver, StampsEveryLineAndStartsTheAppAsTheRendererEntryDoes) {
+    const Outcome r = run("wait 0.5\nmovie-end\nwait 0.25\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    ASSERT_FALSE(r.lines.empty());
+    for (const auto& line : r.lines) {
+        ASSERT_TRUE(line["t"].isNumeric() && line["frame"].isIntegral() && line["ev"].isString()) << line;
+        EXPECT_NEAR(line["t"].asDouble(), line["frame"].asInt() / 60.0, 1e-6);
+    }
+    // The launch happens at the surface's first call, before any frame.
+    const auto begin = r.find("analytics", {{"text", "TzMainMenuScene"}});
+    ASSERT_FALSE(begin.empty());
+    EXPECT_EQ(begin[0]["frame"].asInt(), 0);
+    EXPECT_EQ(begin[0]["type"].asInt(), 1);
+    const auto movie = r.find("host", {{"method", "sendMSG_PlayVedio"}});
+    ASSERT_EQ(movie.size(), 1u);
+    EXPECT_TRUE(movie[0]["args"].isArray() && movie[0]["args"].empty());
+    // wait 0.5 is 30 frames; the movie's end shows the menu in the next one.
+    const auto scene = r.find("scene", {{"op", "run"}, {"layer", "TzMainMenuScene"}, {"transition", "none"}});
+    ASSERT_EQ(scene.size(), 1u);
+    EXPECT_EQ(scene[0]["frame"].asInt(), 31);
+    EXPECT_TRUE(r.has("music", {{"op", "play"}, {"file", "bgmusic4.mp3"}}));
+    EXPECT_TRUE(r.has("log"));
+    // Leaving destroys the scene while the trace still listens.
+    EXPECT_EQ(r.lines.back()["ev"].asString(), "analytics");
+    EXPECT_EQ(r.lines.back()["type"].asInt(), 2);
+    EXPECT_EQ(r.lines.back()["frame"].asInt(), 45);
+}
+
+TEST_F(Driver, TouchesLandOnTheDesignSpacePoint) {
+    // A tap on the games picture; a swipe that starts on the more button; down, move and up
+    // on the parents' button once the game menu shows instead.
+    const Outcome r = run(std::string(kStartToMenu) +
+                          "swipe 768 89 900 300 0.2\n"
+                          "tap 1036 490\n"
+                          "wait 0.5\n"
+                          "down 100 100\nmove 200 200\nup 200 200\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    EXPECT_TRUE(r.has("analytics", {{"text", "mainPage-ClickMoreMenu"}}));
+    EXPECT_TRUE(r.has("host", {{"method", "sendMSG_toNetRuzador"}}));
+    EXPECT_TRUE(r.has("analytics", {{"text", "mainPage-ClickGameMenu"}}));
+    EXPECT_TRUE(r.has("effect", {{"op", "play"}, {"file", "pubclick.mp3"}}));
+    EXPECT_TRUE(r.has("scene", {{"op", "replace"}, {"layer", "TzGameMenuScene"}}));
+    EXPECT_FALSE(r.has("log", {{"text", "glue: end of unknown touch 0, ignored"}}))
+        << "every up matched a down";
+}
+
+TEST_F(Driver, HostAnswersLifecycleAndScreens) {
+    const Outcome r = run(std::string(kStartToMenu) +
+                              "background\nframes 2\nforeground\n"
+                              "back\ncancel-close\nframes 1\n"
+                              "network off\ninstalled com.example.app yes\nseed 7\n"
+                              "open TzGameMenuScene\nframes 2\ndump\n"
+                              "screenshot " +
+                              path("shot.png") +
+                              "\n"
+                              "close-app\nframes 1\nwait 5\n",
+                          {"--seed", "3", "--network", "on", "--installed", "com.example.other"});
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    EXPECT_TRUE(r.has("music", {{"op", "pause"}}));
+    EXPECT_TRUE(r.has("effect", {{"op", "stopAll"}}));
+    EXPECT_TRUE(r.has("music", {{"op", "resume"}}));
+    EXPECT_TRUE(r.has("host", {{"method", "sendMSG_ColoseAPPDialog"}}));
+
+    const auto trees = r.find("tree");
+    ASSERT_EQ(trees.size(), 1u);
+    const Json::Value& root = trees[0]["root"];
+    EXPECT_EQ(root["type"].asString(), "Scene");
+    ASSERT_TRUE(root["children"].isArray() && !root["children"].empty());
+    const Json::Value& layer = root["children"][0];
+    EXPECT_EQ(layer["type"].asString(), "TzGameMenuScene");
+    for (const char* field : {"type", "tag", "z", "x", "y", "ax", "ay", "sx", "sy", "rot", "opacity",
+                              "visible", "flipX", "w", "h", "image", "text", "actions", "children"})
+        EXPECT_TRUE(layer.isMember(field)) << field;
+    EXPECT_EQ(layer["w"].asDouble(), 1280);
+
+    const auto shots = r.find("screenshot", {{"file", path("shot.png").c_str()}});
+    ASSERT_EQ(shots.size(), 1u);
+    const eng::Image shot = eng::loadImageFile(path("shot.png"));
+    EXPECT_EQ(shot.width, 1280);
+    EXPECT_EQ(shot.height, 768);
+
+    // The app closes on the next frame; the rest of the script is skipped with a note.
+    EXPECT_NE(r.messages.find("the app has closed"), std::string::npos) << r.messages;
+    EXPECT_LT(r.lines.back()["frame"].asInt(), 300);
+}
+
+TEST_F(Driver, ScreenshotFollowsTheSizeOption) {
+    const Outcome r =
+        run(std::string(kStartToMenu) + "screenshot " + path("small.png") + "\n", {"--size", "640x384"});
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    const eng::Image shot = eng::loadImageFile(path("small.png"));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 384);
+}
+
+// A bad script stops before anything runs, with a message naming the line, and status 2.
+struct BadScript {
+    const char* name;
+    const char* script;
+    int line;
+    const char* says;
+};
+
+class DriverScriptError : public Driver, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(DriverScriptError, StopsWithStatusTwoNamingTheLine) {
+    const Outcome r = run(GetParam().script);
+    EXPECT_EQ(r.status, kExitScript);
+    const std::string where = "script.txt:" + std::to_string(GetParam().line) + ": ";
+    EXPECT_NE(r.messages.find(where), std::string::npos) << r.messages;
+    EXPECT_NE(r.messages.find(GetParam().says), std::string::npos) << r.messages;
+    EXPECT_TRUE(r.lines.empty()) << "nothing ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, DriverScriptError,
+    ::testing::Values(
+        BadScript{"UnknownCommand", "# start\nmovie-end\n\njump 3\n", 4, "unknown command \"jump\""},
+        BadScript{"MissingArgument", "tap 100\n", 1, "tap takes 2 arguments"},
+        BadScript{"NotANumber", "wait 1\nwait soon\n", 2, "\"soon\" is not a number"},
+        BadScript{"NegativeWait", "wait -1\n", 1, "negative"},
+        BadScript{"FractionalFrames", "frames 2.5\n", 1, "not a whole number"},
+        BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
+        BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
+        BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\""}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// The binary itself: exit statuses and messages as a shell sees them.
+std::pair<int, std::string> shell(const std::string& command) {
+    std::string output;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return {-1, ""};
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) output.append(buf, n);
+    const int status = pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
+    const std::string script = path("bad.txt");
+    std::ofstream(script) << "movie-end\nfly away\n";
+    const auto [status, output] =
+        shell(std::string(PB_PICTUREBOOK) + " --headless --script " + script + " --trace " + path("t.jsonl"));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(output.find("bad.txt:2: unknown command \"fly\""), std::string::npos) << output;
+
+    const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
+    EXPECT_EQ(optionStatus, 2);
+    EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+}
+
+TEST_F(Driver, TheTourVisitsEveryScreenAndShootsEach) {
+    std::ifstream tour(PB_TOUR);
+    ASSERT_TRUE(tour) << PB_TOUR;
+    std::stringstream text;
+    text << tour.rdbuf();
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+    const Outcome r = run(text.str(), {"--seed", "1"});
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    std::set<std::string> shown;
+    for (const auto& s : r.find("scene")) shown.insert(s["layer"].asString());
+    for (const auto& name : ScreenRegistry::names())
+        EXPECT_TRUE(shown.count(name)) << name << " is not in the tour";
+    const auto shots = r.find("screenshot");
+    EXPECT_GE(shots.size(), shown.size());
+    for (const auto& s : shots)
+        EXPECT_FALSE(eng::loadImageFile(dir_.path() + s["file"].asString()).empty()) << s["file"].asString();
+}
+
+}  // namespace

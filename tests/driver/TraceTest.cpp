@@ -1,0 +1,104 @@
+// Every kind of trace line, written from the events the engine publishes.
+#include <sstream>
+
+#include "Json.hpp"
+#include "Trace.hpp"
+#include "engine/Engine.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/Sprite.hpp"
+#include "support/EngineFixture.hpp"
+
+using namespace desk;
+
+namespace {
+
+struct LineCase {
+    const char* name;
+    eng::Event event;
+    const char* line;
+};
+
+class TraceLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TraceLine, IsOneJsonObjectStampedWithTimeAndFrame) {
+    std::ostringstream out;
+    Trace trace(out);
+    trace.setFrame(90);
+    trace.writeEvent(GetParam().event);
+    EXPECT_EQ(out.str(), std::string(GetParam().line) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, TraceLine,
+    ::testing::Values(
+        LineCase{"Analytics", eng::AnalyticsEvent{"mainPage-ClickGameMenu", 0},
+                 R"({"t":1.5,"frame":90,"ev":"analytics","text":"mainPage-ClickGameMenu","type":0})"},
+        LineCase{
+            "HostCall", eng::HostEvent{"sendMSG_UmengAnalytics", {std::string("TzMainMenuScene"), 1}, {}},
+            R"({"t":1.5,"frame":90,"ev":"host","method":"sendMSG_UmengAnalytics","args":["TzMainMenuScene",1]})"},
+        LineCase{"HostQuery", eng::HostEvent{"isNetWork", {}, true},
+                 R"({"t":1.5,"frame":90,"ev":"host","method":"isNetWork","args":[],"result":true})"},
+        LineCase{"MusicPlay", eng::MusicEvent{"play", "bgmusic4.mp3", true, {}},
+                 R"({"t":1.5,"frame":90,"ev":"music","op":"play","file":"bgmusic4.mp3","loop":true})"},
+        LineCase{"MusicVolume", eng::MusicEvent{"volume", "", {}, 0.7f},
+                 R"({"t":1.5,"frame":90,"ev":"music","op":"volume","volume":0.7})"},
+        LineCase{
+            "EffectPlay", eng::EffectEvent{"play", "pubclick.mp3", false, 3},
+            R"({"t":1.5,"frame":90,"ev":"effect","op":"play","file":"pubclick.mp3","loop":false,"id":3})"},
+        LineCase{"EffectStopAll", eng::EffectEvent{"stopAll", "", {}, {}},
+                 R"({"t":1.5,"frame":90,"ev":"effect","op":"stopAll"})"},
+        LineCase{
+            "Scene", eng::SceneEvent{"replace", "YStoy_two", "pageTurn", 1, true},
+            R"({"t":1.5,"frame":90,"ev":"scene","op":"replace","layer":"YStoy_two","transition":"pageTurn","duration":1,"backwards":true})"},
+        // Quotes, control characters and bytes that are not UTF-8 still give valid JSON.
+        LineCase{"LogEscaped", eng::LogEvent{"jni:\xE6\xAD\xA4 \"a\\b\"\n\x01\xFF"},
+                 "{\"t\":1.5,\"frame\":90,\"ev\":\"log\",\"text\":\"jni:\xE6\xAD\xA4 "
+                 "\\\"a\\\\b\\\"\\n\\u0001\xEF\xBF\xBD\"}"},
+        LineCase{
+            "Http", eng::HttpEvent{"POST", "http://127.0.0.1:8080/api/app/resourcelist_ng.json?", "adlist"},
+            R"({"t":1.5,"frame":90,"ev":"http","method":"POST","url":"http://127.0.0.1:8080/api/app/resourcelist_ng.json?","tag":"adlist"})"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+class TraceTree : public pbtest::EngineTest {};
+
+TEST_F(TraceTree, DumpsEveryNodeWithItsFields) {
+    auto scene = eng::Scene::create();
+    auto sprite = eng::Sprite::create("no-such-picture.png");
+    sprite->setPosition(376, 435);
+    sprite->setScaleX(1.5f);
+    sprite->setRotation(-20);
+    sprite->setOpacity(128);
+    sprite->setFlipX(true);
+    scene->addChild(sprite, 5, 7);
+    scene->addChild(eng::Node::create(), -1);
+
+    std::ostringstream out;
+    Trace trace(out);
+    trace.writeTree(scene.get());
+    const std::string line = out.str();
+    EXPECT_NE(line.find(R"("ev":"tree","root":{"type":"Scene","tag":-1,"z":0,)"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"({"type":"Sprite","tag":7,"z":5,"x":376,"y":435,"ax":0.5,"ay":0.5,"sx":1.5,"sy":1,)"
+                        R"("rot":-20,"opacity":128,"visible":true,"flipX":true,"w":0,"h":0,)"
+                        R"("image":"no-such-picture.png","text":"","actions":0,"children":[]})"),
+              std::string::npos)
+        << line;
+    // Children in drawing order: the negative z node first.
+    EXPECT_LT(line.find(R"("type":"Node")"), line.find(R"("type":"Sprite")"));
+
+    std::ostringstream none;
+    Trace empty(none);
+    empty.writeTree(nullptr);
+    EXPECT_EQ(none.str(), R"({"t":0,"frame":0,"ev":"tree","root":null})"
+                          "\n");
+}
+
+TEST(TraceNumbers, AreShortAndFinite) {
+    EXPECT_EQ(formatNumber(0), "0");
+    EXPECT_EQ(formatNumber(-0.0), "0");
+    EXPECT_EQ(formatNumber(1.0 / 60), "0.016667");
+    EXPECT_EQ(formatNumber(1280), "1280");
+    EXPECT_EQ(formatNumber(-12.5), "-12.5");
+    EXPECT_EQ(formatNumber(1.0 / 0.0), "null");
+}
+
+}  // namespace
