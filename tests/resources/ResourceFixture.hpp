@@ -15,6 +15,12 @@ eng::Image gradient(int width, int height, uint8_t tint = 0);
 
 // One frame of an atlas as the property list spells it (format 2).
 struct PlistFrame {
+    PlistFrame(std::string n, std::string f, std::string o = "{0,0}", bool r = false, std::string s = "")
+        : name(std::move(n)),
+          frame(std::move(f)),
+          offset(std::move(o)),
+          rotated(r),
+          sourceSize(std::move(s)) {}
     std::string name;
     std::string frame;  // "{{x,y},{w,h}}"
     std::string offset = "{0,0}";
@@ -24,7 +30,7 @@ struct PlistFrame {
 std::string atlasXml(const std::vector<PlistFrame>& frames, const std::string& textureFileName);
 
 class ResourceTest : public EngineTest {
-protected:
+  protected:
     ResourceTest();
     // Writes a file into the asset folder and answers its full path.
     std::string write(const std::string& name, const std::string& bytes);
@@ -41,7 +47,7 @@ protected:
 
 // Collects what the renderer is handed.
 class RecordingRenderer : public eng::Renderer {
-public:
+  public:
     struct Batch {
         const eng::Texture* texture;
         std::vector<eng::Vertex> vertices;

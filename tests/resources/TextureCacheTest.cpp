@@ -1,0 +1,155 @@
+// Pictures decoded without a display, the texture cache (one texture per file, freeing
+// unused textures when a screen goes, reloading after a lost graphics context) and the file
+// utilities.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/resources/Texture.hpp"
+#include "engine/resources/TextureCache.hpp"
+#include "engine/scene/Layer.hpp"
+#include "engine/scene/Sprite.hpp"
+#include "resources/ResourceFixture.hpp"
+
+namespace {
+
+using eng::Ptr;
+
+class TextureCacheTest : public pbtest::ResourceTest {
+  protected:
+    eng::TextureCache& cache() { return engine().textures(); }
+};
+
+TEST_F(TextureCacheTest, PicturesDecodeToTheirPixelsWithoutADisplay) {
+    const eng::Image original = pbtest::gradient(5, 3, 200);
+    const eng::Image decoded = eng::decodeImage(eng::encodePng(original));
+    EXPECT_EQ(decoded.width, 5);
+    EXPECT_EQ(decoded.height, 3);
+    EXPECT_EQ(decoded.rgba, original.rgba) << "rows top to bottom, RGBA";
+    EXPECT_TRUE(eng::decodeImage({'n', 'o', 'p', 'e'}).empty());
+    EXPECT_TRUE(eng::decodeImage({}).empty());
+    EXPECT_FALSE(eng::Texture::create(eng::Image{2, 2, {1, 2, 3}}, "short"))
+        << "pixels that do not fill the size";
+}
+
+TEST_F(TextureCacheTest, APictureIsOneTextureByNameOrByPath) {
+    writePng("y1homg.png", pbtest::gradient(8, 4));
+    Ptr<eng::Texture> byName = cache().addImage("y1homg.png");
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(cache().addImage(assets_.path() + "y1homg.png"), byName);
+    EXPECT_EQ(cache().textureForKey("y1homg.png"), byName);
+    EXPECT_EQ(cache().count(), 1u);
+    EXPECT_EQ(byName->size(), (eng::Size{8, 4}));
+}
+
+TEST_F(TextureCacheTest, AMissingPictureIsLoggedByNameAndLoadsOnceItIsWritten) {
+    EXPECT_FALSE(cache().addImage("ad_pic.png"));
+    EXPECT_EQ(countLogged("cannot load picture \"ad_pic.png\": file not found"), 1);
+    EXPECT_EQ(cache().count(), 0u);
+    // The ad picture arrives later in the writable folder, named by its full path.
+    const std::string late = writable_.path() + "ad_pic.png";
+    EXPECT_FALSE(cache().addImage(late));
+    ASSERT_TRUE(eng::saveImagePng(pbtest::gradient(4, 4), late));
+    EXPECT_TRUE(cache().addImage(late));
+}
+
+// A page that frees the textures no node uses any more in its destructor.
+class Page : public eng::Layer {
+  public:
+    ~Page() override { eng::Engine::current().textures().removeUnusedTextures(); }
+};
+
+TEST_F(TextureCacheTest, TexturesFreedInAScreensDestructorGoOnceItsChildrenAreReleased) {
+    writePng("page1.png", pbtest::gradient(4, 4));
+    writePng("page2.png", pbtest::gradient(4, 4));
+    writePng("kept.png", pbtest::gradient(4, 4));
+    writeAtlas("page1Images", {{"cloud.png", "{{0,0},{8,8}}"}});
+    auto kept = cache().addImage("kept.png");  // held by the test, as a screen might hold a texture
+
+    auto scene1 = eng::Scene::create();
+    auto page1 = eng::make<Page>();
+    page1->addChild(eng::Sprite::create("page1.png"));
+    engine().frames().addSpriteFramesWithFile("page1Images.plist");
+    page1->addChild(eng::Sprite::createWithSpriteFrameName("cloud.png"));
+    scene1->addChild(page1);
+    page1 = nullptr;
+    engine().director().runWithScene(scene1);
+    scene1 = nullptr;
+    frames(1);
+    ASSERT_EQ(cache().count(), 3u);
+
+    auto scene2 = eng::Scene::create();
+    auto page2 = eng::make<Page>();
+    page2->addChild(eng::Sprite::create("page2.png"));
+    scene2->addChild(page2);
+    page2 = nullptr;
+    engine().director().replaceScene(scene2);
+    scene2 = nullptr;
+    frames(1);
+    // Page 1's own picture is gone with it; the atlas texture stays while the atlas is loaded.
+    EXPECT_FALSE(cache().contains("page1.png"));
+    EXPECT_TRUE(cache().contains("page1Images.png"));
+    EXPECT_TRUE(cache().contains("page2.png"));
+    EXPECT_TRUE(cache().contains("kept.png"));
+
+    engine().frames().removeSpriteFramesFromFile("page1Images.plist");
+    cache().removeUnusedTextures();
+    EXPECT_TRUE(cache().contains("page1Images.png")) << "the purge waits for the end of the frame";
+    frames(1);
+    EXPECT_FALSE(cache().contains("page1Images.png"));
+    EXPECT_TRUE(cache().contains("page2.png"));
+}
+
+TEST_F(TextureCacheTest, ReloadingReadsEveryFileAgainAndMarksEveryTextureForUpload) {
+    writePng("y1bg.png", pbtest::gradient(4, 4, 10));
+    writePng("gone.png", pbtest::gradient(2, 2, 20));
+    auto bg = cache().addImage("y1bg.png");
+    auto gone = cache().addImage("gone.png");
+    auto label = eng::Texture::create(pbtest::gradient(3, 1, 30), "label:hello");
+    cache().addTexture("label:hello", label);
+    const unsigned before = cache().generation();
+    for (auto* t : {bg.get(), gone.get(), label.get()}) t->rendererGeneration = before;
+
+    writePng("y1bg.png", pbtest::gradient(6, 2, 99));  // the file changed meanwhile
+    std::filesystem::remove(assets_.path() + "gone.png");
+    cache().reloadAllTextures();
+
+    EXPECT_NE(cache().generation(), before);
+    EXPECT_EQ(bg->width(), 6);
+    EXPECT_EQ(bg->image().rgba[2], 99);
+    EXPECT_EQ(bg->rendererGeneration, 0u) << "new pixels: uploaded again";
+    EXPECT_EQ(gone->width(), 2) << "an unreadable file keeps its pixels";
+    EXPECT_EQ(countLogged("cannot reload picture \"" + assets_.path() + "gone.png\""), 1);
+    EXPECT_EQ(label->image().rgba[2], 30) << "a texture made in memory is left as it is";
+    EXPECT_NE(label->rendererGeneration, cache().generation()) << "but its handle is stale";
+}
+
+// --- files ----------------------------------------------------------------------------
+
+TEST_F(TextureCacheTest, FilesResolveAgainstTheAssetRootAndWritesAreAtomic) {
+    eng::FileUtils& files = engine().files();
+    EXPECT_EQ(files.fullPathForFilename("p1.mp3"), assets_.path() + "p1.mp3");
+    EXPECT_EQ(files.fullPathForFilename("/abs/p1.mp3"), "/abs/p1.mp3");
+    EXPECT_EQ(files.writablePath(), writable_.path());
+
+    write("text.json", std::string("{\"a\":1}"));
+    EXPECT_TRUE(files.isFileExist("text.json"));
+    EXPECT_EQ(files.getStringFromFile("text.json"), "{\"a\":1}");
+    EXPECT_FALSE(files.isFileExist("absent.json"));
+    EXPECT_EQ(files.getStringFromFile("absent.json"), "");
+    std::filesystem::create_directory(assets_.path() + "folder");
+    EXPECT_FALSE(files.isFileExist("folder")) << "a folder is no file";
+    EXPECT_FALSE(files.readBytes("folder"));
+
+    const std::string target = writable_.path() + "cache.json";
+    ASSERT_TRUE(eng::FileUtils::writeFileAtomically(target, "old", 3));
+    ASSERT_TRUE(eng::FileUtils::writeFileAtomically(target, "newer", 5));
+    EXPECT_EQ(files.getStringFromFile(target), "newer");
+    EXPECT_FALSE(eng::FileUtils::writeFileAtomically(writable_.path() + "no/such/dir/x", "x", 1));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(writable_.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+}  // namespace
