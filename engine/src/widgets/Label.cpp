@@ -34,7 +34,7 @@ struct OpenFont {
 // Fonts by (file, size), kept for the life of the process: labels are re-made on every
 // screen, and opening a font parses the whole file. Main thread only.
 class FontCache {
-public:
+  public:
     static FontCache& instance() {
         static FontCache cache;
         return cache;
@@ -61,7 +61,7 @@ public:
     // Reports a missing font name once; answers whether this is the first time.
     bool firstMiss(const std::string& name) { return missed_.insert(name).second; }
 
-private:
+  private:
     bool ready() {
         if (TTF_WasInit() == 0 && TTF_Init() != 0) return false;
         return true;
@@ -102,7 +102,8 @@ std::string findFontAsset(const std::string& name) {
 }  // namespace
 
 std::string Label::fallbackFontFile(const std::string& fontName) {
-    const bool bold = fontName.find("Bold") != std::string::npos || fontName.find("bold") != std::string::npos;
+    const bool bold =
+        fontName.find("Bold") != std::string::npos || fontName.find("bold") != std::string::npos;
     return std::string(kDejaVuDir) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
 }
 
@@ -134,7 +135,8 @@ bool Label::initWithString(const std::string& text, const std::string& fontName,
     }
     const int points = std::max(1, int(std::lround(fontSize)));
     if (!FontCache::instance().open(fontFile_, points)) {
-        log("Label: cannot load the font \"%s\" (%s); the label stays empty", fontFile_.c_str(), TTF_GetError());
+        log("Label: cannot load the font \"%s\" (%s); the label stays empty", fontFile_.c_str(),
+            TTF_GetError());
         fontFile_.clear();
         texture_ = nullptr;
         Node::setContentSize(Size());
@@ -150,7 +152,9 @@ void Label::setString(const std::string& text) {
     render();
 }
 
-void Label::reloadGlyphs() { render(); }
+void Label::reloadGlyphs() {
+    render();
+}
 
 void Label::reloadAllLabels() {
     // A copy: rendering never creates or destroys labels, but stay safe if it did.
@@ -158,11 +162,14 @@ void Label::reloadAllLabels() {
     for (Label* l : labels) l->reloadGlyphs();
 }
 
-size_t Label::liveLabelCount() { return liveLabels().size(); }
+size_t Label::liveLabelCount() {
+    return liveLabels().size();
+}
 
 void Label::render() {
-    TTF_Font* font = fontFile_.empty() ? nullptr
-                                       : FontCache::instance().open(fontFile_, std::max(1, int(std::lround(fontSize_))));
+    TTF_Font* font = fontFile_.empty()
+                         ? nullptr
+                         : FontCache::instance().open(fontFile_, std::max(1, int(std::lround(fontSize_))));
     if (!font || text_.empty()) {
         texture_ = nullptr;
         Node::setContentSize(Size());
@@ -185,7 +192,8 @@ void Label::render() {
     image.rgba.resize(size_t(rgba->w) * size_t(rgba->h) * 4);
     for (int y = 0; y < rgba->h; ++y)
         std::memcpy(image.rgba.data() + size_t(y) * size_t(rgba->w) * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch), size_t(rgba->w) * 4);
+                    static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * size_t(rgba->pitch),
+                    size_t(rgba->w) * 4);
     SDL_FreeSurface(rgba);
     const Size size(float(image.width), float(image.height));
     if (texture_) {

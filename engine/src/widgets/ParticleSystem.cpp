@@ -59,7 +59,8 @@ std::optional<double> number(plist_t dict, const char* key) {
             if (ok) return v;
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -137,7 +138,9 @@ float spread() {
     return float(double(state >> 11) / double(1ull << 53) * 2.0 - 1.0);
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 Color4F varied(const ParticleSystem::ColorRange& c) {
     return {clamp01(c.value.r + c.variance.r * spread()), clamp01(c.value.g + c.variance.g * spread()),
@@ -222,12 +225,14 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     p.sourceVariance = {opt("sourcePositionVariancex"), opt("sourcePositionVariancey")};
     p.startSpin = {opt("rotationStart"), opt("rotationStartVariance")};
     p.endSpin = {opt("rotationEnd"), opt("rotationEndVariance")};
-    p.startColor = {{opt("startColorRed"), opt("startColorGreen"), opt("startColorBlue"), opt("startColorAlpha")},
-                    {opt("startColorVarianceRed"), opt("startColorVarianceGreen"), opt("startColorVarianceBlue"),
-                     opt("startColorVarianceAlpha")}};
-    p.endColor = {{opt("finishColorRed"), opt("finishColorGreen"), opt("finishColorBlue"), opt("finishColorAlpha")},
-                  {opt("finishColorVarianceRed"), opt("finishColorVarianceGreen"), opt("finishColorVarianceBlue"),
-                   opt("finishColorVarianceAlpha")}};
+    p.startColor = {
+        {opt("startColorRed"), opt("startColorGreen"), opt("startColorBlue"), opt("startColorAlpha")},
+        {opt("startColorVarianceRed"), opt("startColorVarianceGreen"), opt("startColorVarianceBlue"),
+         opt("startColorVarianceAlpha")}};
+    p.endColor = {
+        {opt("finishColorRed"), opt("finishColorGreen"), opt("finishColorBlue"), opt("finishColorAlpha")},
+        {opt("finishColorVarianceRed"), opt("finishColorVarianceGreen"), opt("finishColorVarianceBlue"),
+         opt("finishColorVarianceAlpha")}};
     if (p.mode == Mode::Gravity) {
         p.gravity = {opt("gravityx"), opt("gravityy")};
         p.speed = {need("speed"), opt("speedVariance")};
@@ -260,12 +265,14 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         const std::string besides = folderOf(plistFile) + textureName;
         if (!folderOf(plistFile).empty() && engine->files().isFileExist(besides))
             texture = engine->textures().addImage(besides, error);
-        if (!texture && engine->files().isFileExist(textureName)) texture = engine->textures().addImage(textureName, error);
+        if (!texture && engine->files().isFileExist(textureName))
+            texture = engine->textures().addImage(textureName, error);
     }
     const std::string embedded = text(raw, "textureImageData");
     if (!texture && !embedded.empty()) {
-        const std::string key =
-            textureName.empty() ? engine->files().fullPathForFilename(plistFile) + "#textureImageData" : textureName;
+        const std::string key = textureName.empty()
+                                    ? engine->files().fullPathForFilename(plistFile) + "#textureImageData"
+                                    : textureName;
         texture = engine->textures().textureForKey(key);
         if (!texture) {
             auto decoded = base64Decode(embedded);
@@ -280,7 +287,8 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         }
     }
     if (!texture) {
-        makeEmpty(plistFile, textureName.empty() ? "no texture" : "the texture \"" + textureName + "\" cannot be loaded");
+        makeEmpty(plistFile, textureName.empty() ? "no texture"
+                                                 : "the texture \"" + textureName + "\" cannot be loaded");
         return false;
     }
 
@@ -337,8 +345,9 @@ void ParticleSystem::emitOne() {
         q.tangentialAccel = p.tangentialAccel.value + p.tangentialAccel.variance * spread();
     } else {
         q.radius = p.startRadius.value + p.startRadius.variance * spread();
-        const float endRadius =
-            p.endRadius.value == kSameAsStart ? q.radius : p.endRadius.value + p.endRadius.variance * spread();
+        const float endRadius = p.endRadius.value == kSameAsStart
+                                    ? q.radius
+                                    : p.endRadius.value + p.endRadius.variance * spread();
         q.deltaRadius = (endRadius - q.radius) / life;
         q.angle = angle;
         q.degreesPerSecond = (p.rotatePerSecond.value + p.rotatePerSecond.variance * spread()) * kDegToRad;

@@ -11,7 +11,9 @@ namespace eng {
 
 namespace {
 
-Point clamp01(Point p) { return {std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f)}; }
+Point clamp01(Point p) {
+    return {std::clamp(p.x, 0.0f, 1.0f), std::clamp(p.y, 0.0f, 1.0f)};
+}
 
 // Bilinear blend of four corners (bl, br, tr, tl) at normalised (s, t).
 template <class V>
@@ -22,7 +24,7 @@ V blend(const V c[4], float s, float t) {
 }
 
 class ProgressTween final : public Tween {
-public:
+  public:
     ProgressTween(Seconds d, float to) : Tween(d), to_(to) {}
     ProgressTween(Seconds d, float from, float to) : Tween(d), from_(from), to_(to), hasFrom_(true) {}
     void begin() override {
@@ -33,7 +35,7 @@ public:
         if (bar_) bar_->setPercentage(from_ + (to_ - from_) * t);
     }
 
-private:
+  private:
     ProgressTimer* bar_ = nullptr;
     float from_ = 0, to_ = 0;
     bool hasFrom_ = false;
@@ -48,15 +50,21 @@ Ptr<ProgressTimer> ProgressTimer::create(const Ptr<Sprite>& sprite) {
     return bar;
 }
 
-ProgressTimer::ProgressTimer() { setAnchorPoint({0.5f, 0.5f}); }
+ProgressTimer::ProgressTimer() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 void ProgressTimer::setSprite(const Ptr<Sprite>& sprite) {
     sprite_ = sprite;
     setContentSize(sprite_ ? sprite_->contentSize() : Size());
 }
 
-void ProgressTimer::setMidpoint(Point midpoint) { midpoint_ = clamp01(midpoint); }
-void ProgressTimer::setBarChangeRate(Point rate) { rate_ = clamp01(rate); }
+void ProgressTimer::setMidpoint(Point midpoint) {
+    midpoint_ = clamp01(midpoint);
+}
+void ProgressTimer::setBarChangeRate(Point rate) {
+    rate_ = clamp01(rate);
+}
 void ProgressTimer::setPercentage(float percent) {
     percentage_ = std::isnan(percent) ? 0.0f : std::clamp(percent, 0.0f, 100.0f);
 }
@@ -123,7 +131,8 @@ void ProgressTimer::drawRadial(Renderer& renderer, const DrawState& state) {
     };
     std::vector<Vertex> vertices;
     std::vector<int> indices;
-    vertices.push_back({blend(q.corners, midpoint_.x, midpoint_.y), blend(q.uv, midpoint_.x, midpoint_.y), q.color});
+    vertices.push_back(
+        {blend(q.corners, midpoint_.x, midpoint_.y), blend(q.uv, midpoint_.x, midpoint_.y), q.color});
     for (int i = 0; i <= segments; ++i) {
         const Point p = rim(sweep * float(i) / float(segments));
         vertices.push_back({blend(q.corners, p.x, p.y), blend(q.uv, p.x, p.y), q.color});
@@ -132,7 +141,9 @@ void ProgressTimer::drawRadial(Renderer& renderer, const DrawState& state) {
     renderer.drawTriangles(sprite_->texture().get(), vertices, indices);
 }
 
-Ptr<Tween> progressTo(Seconds d, float percent) { return make<ProgressTween>(d, percent); }
+Ptr<Tween> progressTo(Seconds d, float percent) {
+    return make<ProgressTween>(d, percent);
+}
 Ptr<Tween> progressFromTo(Seconds d, float fromPercent, float toPercent) {
     return make<ProgressTween>(d, fromPercent, toPercent);
 }

@@ -43,7 +43,9 @@ Ptr<ScrollView> ScrollView::create(Size viewSize, const Ptr<Node>& container) {
 
 ScrollView::ScrollView() = default;
 
-ScrollView::~ScrollView() { unregisterTouch(); }
+ScrollView::~ScrollView() {
+    unregisterTouch();
+}
 
 bool ScrollView::initWithViewSize(Size viewSize, const Ptr<Node>& container) {
     setViewSize(viewSize);
@@ -89,7 +91,9 @@ void ScrollView::setContainer(const Ptr<Node>& container) {
     gliding_ = animating_ = false;
 }
 
-Point ScrollView::contentOffset() const { return container_ ? container_->position() : Point(); }
+Point ScrollView::contentOffset() const {
+    return container_ ? container_->position() : Point();
+}
 
 Rect ScrollView::visibleRect() const {
     const Rect view(0, 0, viewSize_.width, viewSize_.height);
@@ -119,10 +123,14 @@ Point ScrollView::maxContainerOffset() const {
 
 Point ScrollView::axisMask() const {
     switch (direction_) {
-        case ScrollDirection::None: return {0, 0};
-        case ScrollDirection::Horizontal: return {1, 0};
-        case ScrollDirection::Vertical: return {0, 1};
-        case ScrollDirection::Both: break;
+        case ScrollDirection::None:
+            return {0, 0};
+        case ScrollDirection::Horizontal:
+            return {1, 0};
+        case ScrollDirection::Vertical:
+            return {0, 1};
+        case ScrollDirection::Both:
+            break;
     }
     return {1, 1};
 }
@@ -167,7 +175,9 @@ void ScrollView::startAnimation(Point to, double seconds) {
     animating_ = true;
 }
 
-bool ScrollView::isMoving() const { return gliding_ || animating_; }
+bool ScrollView::isMoving() const {
+    return gliding_ || animating_;
+}
 
 void ScrollView::setZoomScale(float scale, bool animated) {
     if (!container_) return;
@@ -272,7 +282,8 @@ void ScrollView::onTouchEnded(const Touch& touch) {
     if (!tracking_) return;
     tracking_ = false;
     if (!dragging_) {
-        if (delegate_ && container_) delegate_->scrollViewDidClick(this, container_->convertToNodeSpace(touch.location));
+        if (delegate_ && container_)
+            delegate_->scrollViewDidClick(this, container_->convertToNodeSpace(touch.location));
         // A tap that stopped a glide or bounce must not leave the content past a limit.
         const Point offset = contentOffset(), home = clampToLimits(offset);
         if (!(home == offset) && (gliding_ || animating_)) startAnimation(home, kAnimationSeconds);

@@ -19,21 +19,23 @@ class WavesTween;
 // that cuts every quad into the grid and displaces the grid's vertices by the sum of the
 // running effects.
 class GridFilter final : public DrawFilter {
-public:
+  public:
     void add(WavesTween* effect) {
         if (std::find(effects_.begin(), effects_.end(), effect) == effects_.end()) effects_.push_back(effect);
     }
-    void remove(WavesTween* effect) { effects_.erase(std::remove(effects_.begin(), effects_.end(), effect), effects_.end()); }
+    void remove(WavesTween* effect) {
+        effects_.erase(std::remove(effects_.begin(), effects_.end(), effect), effects_.end());
+    }
     bool empty() const { return effects_.empty(); }
     size_t activeCount() const;
     void visit(Node& node, Renderer& renderer, const DrawState& parentState) override;
 
-private:
+  private:
     std::vector<WavesTween*> effects_;  // unregister themselves when they end or go
 };
 
 class WavesTween final : public Tween {
-public:
+  public:
     WavesTween(Seconds d, GridSize grid, unsigned waves, float amplitude, bool horizontal, bool vertical)
         : Tween(d),
           grid_{std::max(1, grid.columns), std::max(1, grid.rows)},
@@ -70,7 +72,7 @@ public:
         return wavesDisplacement(local, t_, waves_, amplitude_, horizontal_, vertical_);
     }
 
-private:
+  private:
     void detach() {
         auto filter = filter_.lock();
         filter_.reset();
@@ -91,20 +93,23 @@ private:
 };
 
 size_t GridFilter::activeCount() const {
-    return size_t(std::count_if(effects_.begin(), effects_.end(), [](const WavesTween* e) { return e->active(); }));
+    return size_t(
+        std::count_if(effects_.begin(), effects_.end(), [](const WavesTween* e) { return e->active(); }));
 }
 
 // Receives the subtree's drawing in design space and hands it on deformed.
 class GridRenderer final : public Renderer {
-public:
-    GridRenderer(Renderer& out, const AffineTransform& nodeToDesign, std::vector<const WavesTween*> effects, GridSize grid)
+  public:
+    GridRenderer(Renderer& out, const AffineTransform& nodeToDesign, std::vector<const WavesTween*> effects,
+                 GridSize grid)
         : out_(out),
           toDesign_(nodeToDesign),
           toNode_(nodeToDesign.inverted()),
           effects_(std::move(effects)),
           grid_(grid) {}
 
-    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices) override {
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                       std::span<const int> indices) override {
         if (isQuad(vertices, indices)) {
             drawGrid(texture, vertices);
             return;
@@ -116,7 +121,7 @@ public:
     void pushClip(const Rect& designRect) override { out_.pushClip(designRect); }
     void popClip() override { out_.popClip(); }
 
-private:
+  private:
     static bool isQuad(std::span<const Vertex> v, std::span<const int> i) {
         static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
         return v.size() == 4 && i.size() == 6 && std::equal(i.begin(), i.end(), kQuad);
@@ -177,7 +182,8 @@ void GridFilter::visit(Node& node, Renderer& renderer, const DrawState& parentSt
 
 }  // namespace
 
-Point wavesDisplacement(Point local, float t, unsigned waves, float amplitude, bool horizontal, bool vertical) {
+Point wavesDisplacement(Point local, float t, unsigned waves, float amplitude, bool horizontal,
+                        bool vertical) {
     const double phase = 2 * std::numbers::pi * double(waves) * double(t);
     Point d;
     if (vertical) d.x = float(amplitude * std::sin(phase + 0.01 * local.y));

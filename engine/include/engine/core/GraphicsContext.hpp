@@ -10,7 +10,7 @@ class Engine;
 inline constexpr const char* kEventComeToForeground = "event_come_to_foreground";
 
 class GraphicsContext {
-public:
+  public:
     // Main thread. Reloads every texture (file and atlas textures from their files, also
     // those added from the writable directory; textures made in memory keep their pixels)
     // so that the renderer uploads each again, renders every label's glyphs again, then

@@ -13,7 +13,7 @@
 namespace eng {
 
 class Label : public Node {
-public:
+  public:
     // Never null: a font that cannot be loaded at all gives a label that draws nothing
     // (content size zero), with a log line.
     static Ptr<Label> create(const std::string& text, const std::string& fontName, float fontSize);
@@ -42,7 +42,7 @@ public:
     // The system font used when a named font is missing.
     static std::string fallbackFontFile(const std::string& fontName);
 
-private:
+  private:
     void render();
 
     std::string text_, fontName_, fontFile_;

@@ -30,7 +30,7 @@
 namespace eng {
 
 class ParticleSystem : public Node {
-public:
+  public:
     enum class Mode { Gravity = 0, Radius = 1 };
     static constexpr double kDurationInfinity = -1;
     static constexpr float kSameAsStart = -1;  // finish size / min radius: keep the start value
@@ -103,7 +103,7 @@ public:
     void update(float dt) override;
     void draw(Renderer& renderer, const DrawState& state) override;
 
-private:
+  private:
     bool initWithFile(const std::string& plistFile);
     void makeEmpty(const std::string& file, const std::string& why);
     void emitOne();

@@ -13,7 +13,7 @@
 namespace eng {
 
 class ProgressTimer : public Node {
-public:
+  public:
     enum class Type { Radial, Bar };
     // Null when the sprite is null.
     static Ptr<ProgressTimer> create(const Ptr<Sprite>& sprite);
@@ -38,7 +38,7 @@ public:
 
     void draw(Renderer& renderer, const DrawState& state) override;
 
-private:
+  private:
     void drawBar(Renderer& renderer, const DrawState& state);
     void drawRadial(Renderer& renderer, const DrawState& state);
 

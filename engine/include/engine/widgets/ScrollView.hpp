@@ -27,7 +27,7 @@ class ScrollView;
 
 // What a scroll view tells about itself. All calls on the main thread.
 class ScrollViewDelegate {
-public:
+  public:
     virtual ~ScrollViewDelegate() = default;
     // The content offset changed (drag, inertia, bounce, animation or setContentOffset).
     virtual void scrollViewDidScroll(ScrollView* view) {}
@@ -40,7 +40,7 @@ public:
 enum class ScrollDirection { None, Horizontal, Vertical, Both };
 
 class ScrollView : public Node, public TouchDelegate {
-public:
+  public:
     static constexpr int kDefaultTouchPriority = 0;
     static constexpr float kClickSlop = 7.0f;
     // Length of an animated setContentOffset and of the bounce back to a limit.
@@ -107,7 +107,7 @@ public:
     void update(float dt) override;
     void visit(Renderer& renderer, const DrawState& parentState) override;
 
-private:
+  private:
     void registerTouch();
     void unregisterTouch();
     void moveContentTo(Point offset);  // sets the offset and tells the delegate

@@ -20,7 +20,8 @@ struct GridSize {
 Ptr<Tween> waves(Seconds d, GridSize grid, unsigned waves, float amplitude, bool horizontal, bool vertical);
 
 // The displacement one waves effect gives a point of the target's space at time t (0-1).
-Point wavesDisplacement(Point local, float t, unsigned waves, float amplitude, bool horizontal, bool vertical);
+Point wavesDisplacement(Point local, float t, unsigned waves, float amplitude, bool horizontal,
+                        bool vertical);
 
 // Effects now deforming a node (running and not stopped).
 size_t activeGridEffectCount(const Node& node);

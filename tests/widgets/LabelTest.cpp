@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/widgets/Label.hpp"
+#include "support/EngineFixture.hpp"
+#include "widgets/WidgetTestSupport.hpp"
+
+namespace {
+
+using eng::Label;
+
+class LabelTest : public pbtest::EngineTest {
+  protected:
+    size_t fontLogLines() const {
+        const auto lines = logLines();
+        return size_t(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("Label: font") != std::string::npos;
+        }));
+    }
+};
+
+TEST_F(LabelTest, FindsTheAssetFontWithOrWithoutTheExtension) {
+    for (const char* name : {"ArialRoundedMTBold", "ArialRoundedMTBold.ttf"}) {
+        SCOPED_TRACE(name);
+        auto label = Label::create("[ 5s ]", name, 45);
+        EXPECT_EQ(label->fontFile(), engine().files().fullPathForFilename("ArialRoundedMTBold.ttf"));
+        EXPECT_NE(label->texture(), nullptr);
+    }
+    EXPECT_EQ(fontLogLines(), 0u);
+}
+
+TEST_F(LabelTest, MissingFontFallsBackToDejaVuWithOneLogLine) {
+    auto a = Label::create("abc", "NoSuchFont", 20);
+    auto b = Label::create("abc", "NoSuchFont", 30);
+    EXPECT_EQ(a->fontFile(), Label::fallbackFontFile("NoSuchFont"));
+    EXPECT_NE(a->fontFile().find("DejaVu"), std::string::npos);
+    EXPECT_GT(b->contentSize().width, a->contentSize().width);  // a bigger size renders bigger
+    EXPECT_EQ(fontLogLines(), 1u);
+    EXPECT_TRUE(logged("NoSuchFont"));
+}
+
+TEST_F(LabelTest, ContentSizeFollowsTheRenderedText) {
+    auto label = Label::create("[ 5s ]", "ArialRoundedMTBold", 45);
+    const eng::Size five = label->contentSize();
+    EXPECT_GT(five.width, 45.0f);
+    EXPECT_GE(five.height, 45.0f * 0.9f);
+    EXPECT_EQ(label->texture()->width(), int(five.width));
+
+    label->setString("[ 5s ] [ 5s ]");
+    EXPECT_GT(label->contentSize().width, five.width * 1.8f);
+    EXPECT_EQ(label->getString(), "[ 5s ] [ 5s ]");
+
+    label->setString("a\nb");
+    const float twoLines = label->contentSize().height;
+    label->setString("a");
+    EXPECT_GT(twoLines, label->contentSize().height * 1.8f);
+
+    label->setString("");
+    EXPECT_EQ(label->contentSize(), eng::Size());
+    EXPECT_TRUE(widgettest::drawNode(*label).calls.empty());
+}
+
+TEST_F(LabelTest, DrawsItsGlyphsTintedWithItsColourAndOpacity) {
+    auto label = Label::create("[ 4s ]", "ArialRoundedMTBold", 45);
+    label->setColor({0, 0, 0});
+    label->setPosition(1000, 680);
+    label->setOpacity(128);
+    const auto r = widgettest::drawNode(*label);
+    ASSERT_EQ(r.calls.size(), 1u);
+    const auto& call = r.calls[0];
+    EXPECT_EQ(call.texture, label->texture().get());
+    ASSERT_EQ(call.vertices.size(), 4u);
+    EXPECT_EQ(call.vertices[0].color, (eng::Color4B{0, 0, 0, 128}));
+    // Anchored at its centre: the quad is centred on the position.
+    const eng::Size s = label->contentSize();
+    EXPECT_NEAR(call.vertices[0].position.x, 1000 - s.width / 2, 0.01);
+    EXPECT_NEAR(call.vertices[2].position.y, 680 + s.height / 2, 0.01);
+    // The glyphs are white with coverage in alpha, so the colour alone decides the tint.
+    const auto& px = label->texture()->image().rgba;
+    bool inked = false;
+    for (size_t i = 0; i < px.size(); i += 4)
+        if (px[i + 3] > 200) {
+            inked = true;
+            EXPECT_EQ(px[i], 255);
+            break;
+        }
+    EXPECT_TRUE(inked);
+}
+
+}  // namespace

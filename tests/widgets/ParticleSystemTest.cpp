@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <map>
+#include <variant>
+
+#include "engine/widgets/ParticleSystem.hpp"
+#include "support/EngineFixture.hpp"
+#include "widgets/WidgetTestSupport.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using eng::ParticleSystem;
+using Value = std::variant<double, std::string>;
+using Description = std::map<std::string, Value>;
+
+std::string base64(const std::vector<uint8_t>& in) {
+    static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        const uint32_t n = uint32_t(in[i]) << 16 | (i + 1 < in.size() ? uint32_t(in[i + 1]) << 8 : 0) |
+                           (i + 2 < in.size() ? uint32_t(in[i + 2]) : 0);
+        out += a[n >> 18 & 63];
+        out += a[n >> 12 & 63];
+        out += i + 1 < in.size() ? a[n >> 6 & 63] : '=';
+        out += i + 2 < in.size() ? a[n & 63] : '=';
+    }
+    return out;
+}
+
+std::vector<uint8_t> gzip(const std::vector<uint8_t>& in) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);  // +16: gzip
+    std::vector<uint8_t> out(deflateBound(&zs, uLong(in.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = uInt(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+class ParticleSystemTest : public pbtest::EngineTest {
+  protected:
+    ParticleSystemTest() { widgettest::writePicture(writable_.path() + "spark.png", 8, 8); }
+
+    // Straight up at 100 units/s, no spread: ten particles of one second, one every 0.1 s.
+    static Description steady() {
+        return {{"maxParticles", 10.0},
+                {"duration", -1.0},
+                {"emitterType", 0.0},
+                {"gravityx", 0.0},
+                {"gravityy", 0.0},
+                {"speed", 100.0},
+                {"angle", 90.0},
+                {"particleLifespan", 1.0},
+                {"startParticleSize", 10.0},
+                {"finishParticleSize", 2.0},
+                {"startColorRed", 1.0},
+                {"startColorGreen", 1.0},
+                {"startColorBlue", 1.0},
+                {"startColorAlpha", 1.0},
+                {"finishColorAlpha", 0.0},
+                {"textureFileName", std::string("spark.png")}};
+    }
+    std::string write(const Description& d, const std::string& name = "test.plist") {
+        const std::string path = writable_.path() + name;
+        std::ofstream out(path);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+        for (const auto& [key, value] : d) {
+            out << "<key>" << key << "</key>";
+            if (auto* s = std::get_if<std::string>(&value))
+                out << "<string>" << *s << "</string>\n";
+            else
+                out << "<real>" << std::get<double>(value) << "</real>\n";
+        }
+        out << "</dict></plist>\n";
+        return path;
+    }
+    // A running scene with the emitter in it.
+    eng::Node* stage(const eng::Ptr<ParticleSystem>& p) {
+        auto scene = eng::Scene::create();
+        scene->addChild(p);
+        // The scene enters in the next frame, whose step already updates the emitter, so the
+        // emitter's clock is the time run from here.
+        if (engine().director().runningScene())
+            engine().director().replaceScene(scene);
+        else
+            engine().director().runWithScene(scene);
+        return scene.get();
+    }
+};
+
+TEST_F(ParticleSystemTest, EmitsAtCapacityOverLifeAndMovesOnTheEnginesClock) {
+    auto p = ParticleSystem::create(write(steady()));
+    ASSERT_FALSE(p->isEmpty());
+    EXPECT_FLOAT_EQ(p->emissionRate(), 10.0f);
+    EXPECT_EQ(p->texture()->width(), 8);
+    stage(p);
+    run(0.5s);
+    EXPECT_EQ(p->particleCount(), 5u);
+    float highest = 0;
+    for (const auto& q : p->particles()) highest = std::max(highest, q.pos.y);
+    EXPECT_NEAR(highest, 40.0f, 0.01f);  // emitted at 0.1 s, risen for 0.4 s
+    run(2s);
+    EXPECT_EQ(p->particleCount(), 10u);  // capacity reached: one dies as one is born
+    for (const auto& q : p->particles()) {
+        EXPECT_NEAR(q.pos.x, 0.0f, 1e-4f);
+        EXPECT_LE(q.pos.y, 100.01f);
+    }
+}
+
+TEST_F(ParticleSystemTest, DurationSetAfterCreationEndsEmissionAndAutoRemoveLeavesTheParent) {
+    for (bool autoRemove : {true, false}) {
+        SCOPED_TRACE(autoRemove);
+        auto p = ParticleSystem::create(write(steady()));
+        p->setDuration(0.35s);
+        p->setAutoRemoveOnFinish(autoRemove);
+        eng::Node* scene = stage(p);
+        run(0.35s);
+        EXPECT_FALSE(p->isActive());
+        EXPECT_EQ(p->particleCount(), 3u);
+        run(0.5s);
+        EXPECT_EQ(p->particleCount(), 3u);  // no new ones
+        run(0.6s);                          // the last one (born at 0.3 s) is gone
+        EXPECT_TRUE(p->isFinished());
+        EXPECT_EQ(p->parent() == scene, !autoRemove);
+    }
+}
+
+TEST_F(ParticleSystemTest, StandsStillWhileTheDirectorIsPaused) {
+    auto p = ParticleSystem::create(write(steady()));
+    stage(p);
+    run(0.5s);
+    const auto before = p->particles();
+    engine().director().pause();
+    run(1s);
+    ASSERT_EQ(p->particleCount(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(p->particles()[i].pos, before[i].pos);
+    engine().director().resume();
+    run(0.5s);
+    EXPECT_EQ(p->particleCount(), 10u);
+}
+
+TEST_F(ParticleSystemTest, EmbeddedGzippedTextureIsDecoded) {
+    eng::Image image;
+    image.width = 5;
+    image.height = 3;
+    image.rgba.assign(5 * 3 * 4, 255);
+    Description d = steady();
+    d.erase("textureFileName");
+    d["textureImageData"] = base64(gzip(eng::encodePng(image)));
+    auto p = ParticleSystem::create(write(d));
+    ASSERT_FALSE(p->isEmpty());
+    EXPECT_EQ(p->texture()->width(), 5);
+    EXPECT_EQ(p->texture()->height(), 3);
+}
+
+TEST_F(ParticleSystemTest, BadDescriptionsGiveAWorkingEmptyEmitterAndALogLine) {
+    struct Case {
+        const char* name;
+        std::function<void(Description&)> spoil;
+        const char* logs;
+    };
+    const Case cases[] = {
+        {"missing capacity", [](Description& d) { d.erase("maxParticles"); }, "maxParticles"},
+        {"missing lifespan", [](Description& d) { d.erase("particleLifespan"); }, "particleLifespan"},
+        {"zero capacity", [](Description& d) { d["maxParticles"] = 0.0; }, "maxParticles"},
+        {"corrupt embedded texture",
+         [](Description& d) {
+             d.erase("textureFileName");
+             d["textureImageData"] = base64(gzip({1, 2, 3, 4, 5, 6, 7, 8}));
+         },
+         "corrupt"},
+        {"embedded data that is no gzip",
+         [](Description& d) {
+             d.erase("textureFileName");
+             d["textureImageData"] = std::string("H4sIAAAA!!notbase64");
+         },
+         "corrupt"},
+        {"missing texture file", [](Description& d) { d["textureFileName"] = std::string("gone.png"); },
+         "gone.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Description d = steady();
+        c.spoil(d);
+        auto p = ParticleSystem::create(write(d));
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->isEmpty());
+        EXPECT_TRUE(p->isFinished());
+        EXPECT_TRUE(logged("test.plist")) << "no log line";
+        EXPECT_TRUE(logged(c.logs));
+        p->setAutoRemoveOnFinish(true);
+        eng::Node* scene = stage(p);
+        run(0.5s);
+        EXPECT_EQ(p->particleCount(), 0u);
+        EXPECT_EQ(p->parent(), nullptr);  // finished from the start, so it removed itself
+        EXPECT_EQ(scene->childrenCount(), 0u);
+    }
+    auto missing = ParticleSystem::create("no-such.plist");
+    EXPECT_TRUE(missing->isEmpty());
+    EXPECT_TRUE(logged("no-such.plist"));
+}
+
+TEST_F(ParticleSystemTest, RadiusModeCirclesTheOrigin) {
+    Description d = steady();
+    d["emitterType"] = 1.0;
+    d["maxRadius"] = 50.0;
+    d["minRadius"] = 50.0;
+    d["rotatePerSecond"] = 90.0;
+    auto p = ParticleSystem::create(write(d));
+    ASSERT_FALSE(p->isEmpty());
+    stage(p);
+    run(0.6s);
+    ASSERT_GT(p->particleCount(), 0u);
+    for (const auto& q : p->particles()) EXPECT_NEAR(q.pos.length(), 50.0f, 0.01f);
+}
+
+TEST_F(ParticleSystemTest, DrawsOneTexturedQuadPerParticleInOneCall) {
+    auto p = ParticleSystem::create(write(steady()));
+    p->setPosition(300, 200);
+    stage(p);
+    run(0.35s);
+    ASSERT_EQ(p->particleCount(), 3u);
+    auto r = widgettest::drawNode(*p);
+    ASSERT_EQ(r.calls.size(), 1u);
+    EXPECT_EQ(r.calls[0].texture, p->texture().get());
+    EXPECT_EQ(r.calls[0].vertices.size(), 12u);
+    EXPECT_EQ(r.calls[0].indices.size(), 18u);
+    // The first quad surrounds its particle (emitter space -> design space).
+    const auto& q = p->particles()[0];
+    const auto& v = r.calls[0].vertices;
+    const float cx = (v[0].position.x + v[2].position.x) / 2, cy = (v[0].position.y + v[2].position.y) / 2;
+    EXPECT_NEAR(cx, 300 + q.pos.x, 0.01f);
+    EXPECT_NEAR(cy, 200 + q.pos.y, 0.01f);
+    EXPECT_NEAR(v[1].position.x - v[0].position.x, q.size, 0.01f);
+}
+
+}  // namespace
