@@ -7,6 +7,7 @@
 #include "ANDROIDPlayMovie.hpp"
 #include "AppDelegate.hpp"
 #include "engine/base/Log.hpp"
+#include "engine/core/GraphicsContext.hpp"
 
 namespace glue {
 
@@ -44,12 +45,10 @@ bool insideSurface(float x, float y) {
     return x >= 0 && y >= 0 && x <= surface.width && y <= surface.height;
 }
 
-// Graphics state is gone with the old context: textures come back from their files, and the
-// screens hear that the app is in the foreground again.
+// Graphics state is gone with the old context: textures and label glyphs come back from
+// their sources, and the screens hear that the app is in the foreground again.
 void recreateGraphics() {
-    auto& engine = *state().engine;
-    engine.textures().reloadAllTextures();
-    engine.notifications().post("event_come_to_foreground");
+    eng::GraphicsContext::recreated(*state().engine);
 }
 
 }  // namespace
