@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "engine/scene/Sprite.hpp"
+#include "engine/widgets/Label.hpp"
+#include "engine/widgets/ProgressTimer.hpp"
 
 namespace desk {
 
