@@ -45,12 +45,18 @@ Rgb hsv(double hue, double sat, double val) {
     double hp = std::fmod(hue / 60.0, 6.0);
     double x = c * (1 - std::fabs(std::fmod(hp, 2.0) - 1));
     double r = 0, g = 0, b = 0;
-    if (hp < 1) r = c, g = x;
-    else if (hp < 2) r = x, g = c;
-    else if (hp < 3) g = c, b = x;
-    else if (hp < 4) g = x, b = c;
-    else if (hp < 5) r = x, b = c;
-    else r = c, b = x;
+    if (hp < 1)
+        r = c, g = x;
+    else if (hp < 2)
+        r = x, g = c;
+    else if (hp < 3)
+        g = c, b = x;
+    else if (hp < 4)
+        g = x, b = c;
+    else if (hp < 5)
+        r = x, b = c;
+    else
+        r = c, b = x;
     double m = val - c;
     auto to8 = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
     return {to8(r + m), to8(g + m), to8(b + m)};
@@ -77,7 +83,7 @@ SurfacePtr newSurface(int w, int h) {
 
 // The names drawn on the placeholders, at the largest size that fits.
 class Labeler {
-public:
+  public:
     explicit Labeler(std::string fontFile) : fontFile_(std::move(fontFile)) {}
     ~Labeler() {
         for (auto& [size, font] : fonts_) TTF_CloseFont(font);
@@ -94,7 +100,8 @@ public:
     }
 
     // Draws `lines` centred in `box` (the first line as large as it fits, the others smaller).
-    void draw(SDL_Surface* dst, const SDL_Rect& box, const std::vector<std::string>& lines, SDL_Color colour) {
+    void draw(SDL_Surface* dst, const SDL_Rect& box, const std::vector<std::string>& lines,
+              SDL_Color colour) {
         if (lines.empty() || box.w < 4 || box.h < 4) return;
         int points = std::min(28, box.h);
         int w = 0, h = 0;
@@ -131,13 +138,14 @@ public:
         SDL_SetClipRect(dst, &oldClip);
     }
 
-private:
+  private:
     std::string fontFile_;
     std::map<int, TTF_Font*> fonts_;
 };
 
 // One placeholder: its colour at `fill` opacity, an opaque darker border, its name and size.
-void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view name, int fill, Labeler& labeler) {
+void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view name, int fill,
+                     Labeler& labeler) {
     Rgb c = colourFor(name);
     SDL_FillRect(dst, &area, SDL_MapRGBA(dst->format, c.r, c.g, c.b, static_cast<uint8_t>(fill)));
     int b = std::clamp(std::min(area.w, area.h) / 40, 1, 4);
@@ -201,9 +209,12 @@ std::string rectText(int x, int y, int w, int h) {
            std::to_string(h) + "}}";
 }
 
-std::string sizeText(int w, int h) { return "{" + std::to_string(w) + "," + std::to_string(h) + "}"; }
+std::string sizeText(int w, int h) {
+    return "{" + std::to_string(w) + "," + std::to_string(h) + "}";
+}
 
-bool writeAtlas(const Asset& atlas, const fs::path& root, Labeler& labeler, std::vector<std::string>& errors) {
+bool writeAtlas(const Asset& atlas, const fs::path& root, Labeler& labeler,
+                std::vector<std::string>& errors) {
     PackedAtlas packed;
     std::string error;
     if (!packAtlas(atlas.frames, packed, error)) {
@@ -358,13 +369,20 @@ bool writeWav(const fs::path& path, const std::vector<int16_t>& samples, std::ve
     return static_cast<bool>(file);
 }
 
-int16_t toSample(double v) { return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32000)); }
+int16_t toSample(double v) {
+    return static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32000));
+}
 
-// A short two-note chirp whose pitches come from the name, with soft edges so it does not click.
-std::vector<int16_t> effectTone(std::string_view name, double seconds) {
-    uint32_t h = fnv1a(name);
-    double f1 = 330 + h % 660;
-    double f2 = f1 * ((h >> 12) & 1 ? 1.25 : 1.5);
+// A short two-note chirp. The `index`-th effect of the manifest gets its own pair of notes:
+// the first note walks three octaves of semitones from middle C, the interval to the second
+// note changes every 36 effects, so up to 216 effects sound different from one another. Soft
+// edges keep it from clicking.
+std::vector<int16_t> effectTone(size_t index, double seconds) {
+    static constexpr int kIntervals[] = {4, 7, -5, 3, 12, -8};  // semitones to the second note
+    const int semitone = static_cast<int>(index % 36);
+    const int interval = kIntervals[(index / 36) % std::size(kIntervals)];
+    double f1 = 261.63 * std::pow(2.0, semitone / 12.0);
+    double f2 = f1 * std::pow(2.0, interval / 12.0);
     size_t n = static_cast<size_t>(seconds * kSampleRate);
     std::vector<int16_t> out(n);
     double phase = 0;
@@ -380,12 +398,13 @@ std::vector<int16_t> effectTone(std::string_view name, double seconds) {
 
 // A chord under a slow swell. Every partial and the swell complete a whole number of cycles in
 // the track's length, so the last sample leads straight back into the first: it loops cleanly.
-std::vector<int16_t> musicLoop(std::string_view name, double seconds) {
-    uint32_t h = fnv1a(name);
+// The `index`-th track's chord stands a whole tone above the one before, so tracks differ.
+std::vector<int16_t> musicLoop(size_t index, double seconds) {
     size_t n = static_cast<size_t>(seconds * kSampleRate);
-    double base = std::round((196 + h % 120) * seconds);  // cycles per loop
+    double root = 196.0 * std::pow(2.0, static_cast<double>(index % 12) * 2 / 12.0);
+    double base = std::round(root * seconds);  // cycles per loop
     const double cycles[3] = {base, std::round(base * 1.25), std::round(base * 1.5)};
-    const double swells = 4 + (h >> 8) % 4;
+    const double swells = static_cast<double>(4 + index % 4);
     std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; ++i) {
         double u = static_cast<double>(i) / static_cast<double>(n);  // 0..1 over the loop
@@ -497,6 +516,7 @@ bool generatePack(const Manifest& manifest, const std::string& outDir, const std
         errors.push_back("cannot open font " + fontFile + ": " + TTF_GetError());
         return false;
     }
+    size_t effects = 0, tracks = 0;
     for (const Asset& a : manifest.assets()) {
         fs::path path = dir / a.name;
         std::error_code ec;
@@ -512,11 +532,21 @@ bool generatePack(const Manifest& manifest, const std::string& outDir, const std
                 saveImage(s.get(), path, errors);
                 break;
             }
-            case Kind::Atlas: writeAtlas(a, dir, labeler, errors); break;
-            case Kind::Particle: writeParticle(a, dir, errors); break;
-            case Kind::Effect: writeWav(path, effectTone(a.name, a.seconds), errors); break;
-            case Kind::Music: writeWav(path, musicLoop(a.name, a.seconds), errors); break;
-            case Kind::Font: copyFile(fontFile, path, errors); break;
+            case Kind::Atlas:
+                writeAtlas(a, dir, labeler, errors);
+                break;
+            case Kind::Particle:
+                writeParticle(a, dir, errors);
+                break;
+            case Kind::Effect:
+                writeWav(path, effectTone(effects++, a.seconds), errors);
+                break;
+            case Kind::Music:
+                writeWav(path, musicLoop(tracks++, a.seconds), errors);
+                break;
+            case Kind::Font:
+                copyFile(fontFile, path, errors);
+                break;
         }
     }
     return errors.size() == errorCount;

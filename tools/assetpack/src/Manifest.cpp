@@ -13,12 +13,18 @@ extern const char kBuiltInManifest[];
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::Picture: return "picture";
-        case Kind::Atlas: return "atlas";
-        case Kind::Particle: return "particle";
-        case Kind::Effect: return "effect";
-        case Kind::Music: return "music";
-        case Kind::Font: return "font";
+        case Kind::Picture:
+            return "picture";
+        case Kind::Atlas:
+            return "atlas";
+        case Kind::Particle:
+            return "particle";
+        case Kind::Effect:
+            return "effect";
+        case Kind::Music:
+            return "music";
+        case Kind::Font:
+            return "font";
     }
     return "?";
 }
@@ -89,7 +95,9 @@ std::string replaceExtension(std::string_view name, std::string_view suffix) {
 
 }  // namespace
 
-std::string atlasTextureName(std::string_view atlas) { return replaceExtension(atlas, ".png"); }
+std::string atlasTextureName(std::string_view atlas) {
+    return replaceExtension(atlas, ".png");
+}
 
 std::string particleTextureName(std::string_view particle) {
     return replaceExtension(particle, "_particle.png");
@@ -97,7 +105,7 @@ std::string particleTextureName(std::string_view particle) {
 
 std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::string>& errors) {
     Manifest m;
-    std::map<std::string, size_t, std::less<>> byName;    // asset name -> index
+    std::map<std::string, size_t, std::less<>> byName;           // asset name -> index
     std::map<std::string, std::string, std::less<>> frameOwner;  // frame -> atlas
     Section* section = nullptr;
     Asset* atlas = nullptr;  // the atlas the next frame lines belong to
@@ -176,12 +184,18 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
         }
 
         Asset asset;
-        if (keyword == "picture") asset.kind = Kind::Picture;
-        else if (keyword == "atlas") asset.kind = Kind::Atlas;
-        else if (keyword == "particle") asset.kind = Kind::Particle;
-        else if (keyword == "effect") asset.kind = Kind::Effect;
-        else if (keyword == "music") asset.kind = Kind::Music;
-        else if (keyword == "font") asset.kind = Kind::Font;
+        if (keyword == "picture")
+            asset.kind = Kind::Picture;
+        else if (keyword == "atlas")
+            asset.kind = Kind::Atlas;
+        else if (keyword == "particle")
+            asset.kind = Kind::Particle;
+        else if (keyword == "effect")
+            asset.kind = Kind::Effect;
+        else if (keyword == "music")
+            asset.kind = Kind::Music;
+        else if (keyword == "font")
+            asset.kind = Kind::Font;
         else {
             fail("unknown keyword '" + std::string(keyword) + "'");
             continue;
@@ -251,7 +265,8 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
         }
     }
     for (const Asset& a : m.assets_) {
-        if (a.kind == Kind::Atlas && a.frames.empty()) errors.push_back("atlas " + a.name + " lists no frame");
+        if (a.kind == Kind::Atlas && a.frames.empty())
+            errors.push_back("atlas " + a.name + " lists no frame");
         std::string derived;
         if (a.kind == Kind::Atlas) derived = atlasTextureName(a.name);
         if (a.kind == Kind::Particle) derived = particleTextureName(a.name);
