@@ -149,7 +149,7 @@ TEST_F(MainMenu, NothingAnswersWhileTheDelayRuns) {
 
 TEST_F(MainMenu, TheMoreButtonAnswersEveryPress) {
     for (int i = 0; i < 3; ++i) {
-        tap({768, 89});
+        tapNode(*menu->getChildByTag(TzMainMenuScene::kMoreTag));
         frames(2);
     }
     EXPECT_EQ(host().count("sendMSG_toNetRuzador"), 3);

@@ -106,6 +106,12 @@ void AppTest::tap(eng::Point design, int id) {
     touchUp(design, id);
 }
 
+eng::Point AppTest::centreOf(const eng::Node& node) {
+    const eng::Rect box = node.boundingBox();
+    const eng::Point local{box.midX(), box.midY()};
+    return node.parent() ? node.parent()->convertToWorldSpace(local) : local;
+}
+
 void AppTest::backKey() {
     glue::backKey();
 }

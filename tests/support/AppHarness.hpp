@@ -81,6 +81,9 @@ class AppTest : public ::testing::Test {
     void backKey();
     void enterBackground();
     void enterForeground();
+    // The centre of a node's bounding box in design space (where tapping hits it).
+    static eng::Point centreOf(const eng::Node& node);
+    void tapNode(const eng::Node& node, int id = 0) { tap(centreOf(node), id); }
     // Surface pixels (origin top left) of a design-space point.
     eng::Point toSurface(eng::Point design) const;
 
