@@ -12,10 +12,11 @@ pb_install_deps
 build=${PB_BUILD:-build}
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "Building into $build/ (the placeholder asset pack is generated on the way) ..."
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build.configure.log" 2>&1 || {
-    cat "$build.configure.log"; echo "configure failed" >&2; exit 1; }
-cmake --build "$build" -j "$jobs" --target picturebook >"$build.build.log" 2>&1 || {
-    tail -n 60 "$build.build.log"; echo "build failed (whole log: $build.build.log)" >&2; exit 1; }
+mkdir -p "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/run.configure.log" 2>&1 || {
+    cat "$build/run.configure.log"; echo "configure failed" >&2; exit 1; }
+cmake --build "$build" -j "$jobs" --target picturebook >"$build/run.build.log" 2>&1 || {
+    tail -n 60 "$build/run.build.log"; echo "build failed (whole log: $build/run.build.log)" >&2; exit 1; }
 player="$root/$build/desktop/picturebook"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
