@@ -13,6 +13,7 @@
 #include "assetpack/Generator.hpp"
 #include "assetpack/Manifest.hpp"
 #include "engine/resources/SpriteFrameCache.hpp"
+#include "engine/widgets/ParticleSystem.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace fs = std::filesystem;
@@ -112,6 +113,17 @@ TEST_F(PackInEngine, LoadsEveryAtlasWithItsFrames) {
         frames.removeSpriteFramesFromFile(a.name);
     }
     EXPECT_FALSE(logged("cannot load"));
+}
+
+TEST_F(PackInEngine, ParticleDescriptionsGiveAVisibleSparkle) {
+    for (const auto& a : Manifest::builtIn().assets()) {
+        if (a.kind != Kind::Particle) continue;
+        auto emitter = eng::ParticleSystem::create(a.name);
+        ASSERT_FALSE(emitter->isEmpty()) << a.name;
+        for (int i = 0; i < 6; ++i) emitter->update(1.0f / 60);
+        EXPECT_GT(emitter->particleCount(), 0u) << a.name;
+    }
+    EXPECT_FALSE(logged("stays empty"));
 }
 
 // Sounds keep their ".mp3" names but hold WAV data; the mixer must take them by content, as
