@@ -20,11 +20,15 @@ cmake --build "$build" -j "$jobs" --target picturebook >"$build/run.build.log" 2
 player="$root/$build/desktop/picturebook"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec "$player" "$@"
+    "$player" "$@"
+    rc=$?
+    [ "$rc" -ne 3 ] && exit "$rc"
+    echo "The display cannot be reached: running the headless tour instead."
+else
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless tour instead."
 fi
 
 out="$root/$build/tour"
-echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): running the headless tour instead."
 rm -rf "$out" && mkdir -p "$out"
 (cd "$out" && "$player" --headless --script "$root/desktop/tour.txt" --trace "$out/trace.jsonl" --seed 1 "$@")
 rc=$?

@@ -132,10 +132,16 @@ bool displayAvailable() {
 }
 
 int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 || !realVideoDriver()) {
-        err << "no display to open a window on (" << SDL_GetError()
+    SDL_ClearError();
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!started || !realVideoDriver()) {
+        const std::string why =
+            started ? std::string("only SDL's \"") + SDL_GetCurrentVideoDriver() + "\" video driver"
+                    : std::string(SDL_GetError());
+        err << "no display to open a window on (" << why
             << "); run with --headless --script FILE --trace FILE instead\n";
-        return 1;
+        SDL_Quit();
+        return kExitNoDisplay;
     }
     const auto [w, h] = windowSize(options);
     SDL_Window* window = SDL_CreateWindow("The Moon Festival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -10,7 +10,11 @@
 
 namespace desk {
 
-// Answers the exit status (0 after the reader quit, 1 when no window could be opened).
+// Exit status when no display can be reached (run.sh then runs the headless tour).
+inline constexpr int kExitNoDisplay = 3;
+
+// Answers the exit status: 0 after the reader quit, kExitNoDisplay without a display, 1 when
+// no window could be opened on it.
 int runWindow(const Options& options, std::ostream& out, std::ostream& err);
 
 // Whether a display can be reached (SDL's video can start with a real driver).
