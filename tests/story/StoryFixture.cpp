@@ -54,6 +54,12 @@ int StoryTest::timesPlayed(const std::string& effect) {
     return n;
 }
 
+int StoryTest::analyticsCount(const std::string& text, int type) const {
+    int n = 0;
+    for (const auto& a : analytics()) n += a.text == text && a.type == type;
+    return n;
+}
+
 int StoryTest::effectOps(const std::string& op) {
     int n = 0;
     for (const auto& e : events().all<eng::EffectEvent>()) n += e.op == op;

@@ -47,6 +47,8 @@ class StoryTest : public pbtest::AppTest {
     std::vector<eng::MusicEvent> musicOps() { return events().all<eng::MusicEvent>(); }
     std::vector<eng::SceneEvent> sceneEvents() { return events().all<eng::SceneEvent>(); }
     void clearLog() { events().clear(); }
+    // How often the analytics message (text, type) was sent so far.
+    int analyticsCount(const std::string& text, int type) const;
 
   private:
     int mark_ = 0;
