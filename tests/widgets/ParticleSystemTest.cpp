@@ -147,6 +147,15 @@ TEST_F(ParticleSystemTest, StandsStillWhileTheDirectorIsPaused) {
     EXPECT_EQ(p->particleCount(), 10u);
 }
 
+TEST_F(ParticleSystemTest, TheBooksDescriptionsLoad) {
+    for (const char* name : {"sugar.plist", "sticker.plist"}) {
+        SCOPED_TRACE(name);
+        auto p = ParticleSystem::create(name);
+        EXPECT_FALSE(p->isEmpty());
+        EXPECT_NE(p->texture(), nullptr);
+    }
+}
+
 TEST_F(ParticleSystemTest, EmbeddedGzippedTextureIsDecoded) {
     eng::Image image;
     image.width = 5;

@@ -142,6 +142,19 @@ TEST_F(ScrollViewTest, PastALimitItFollowsHalfTheWayAndBouncesBack) {
     EXPECT_FALSE(view->isMoving());
 }
 
+TEST_F(ScrollViewTest, BackTowardsTheLimitsItFollowsTheFingerFreely) {
+    // The guide's picture starts below its lowest offset (-160); dragging it up is not damped.
+    auto& touch = engine().touch();
+    touch.touchBegan(1, {640, 300});
+    touch.touchMoved(1, {640, 310});
+    frames(1);
+    EXPECT_FLOAT_EQ(guide->positionY(), -290);
+    touch.touchMoved(1, {640, 510});
+    frames(1);
+    EXPECT_FLOAT_EQ(guide->positionY(), -90);
+    touch.touchEnded(1, {640, 510});
+}
+
 TEST_F(ScrollViewTest, ATouchWithoutDragIsAClickInTheContainersSpace) {
     view->setContentOffset({0, 0});
     const int scrolls = delegate.scrolls;

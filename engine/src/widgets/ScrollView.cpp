@@ -260,12 +260,22 @@ void ScrollView::onTouchMoved(const Touch& touch) {
     Point delta = toLocal.apply(touch.location) - toLocal.apply(lastTouch_);
     const Point mask = axisMask();
     delta = {delta.x * mask.x, delta.y * mask.y};
-    Point next = contentOffset() + delta;
+    const Point cur = contentOffset();
+    Point next = cur + delta;
     if (bounceable_) {
-        // Past a limit the content follows the finger only part of the way.
+        // Moving further past a limit, the content follows the finger only part of the way;
+        // back towards the limits it follows freely.
         const Point lo = minContainerOffset(), hi = maxContainerOffset();
-        if (next.x < lo.x || next.x > hi.x) next.x = contentOffset().x + delta.x * kOvershootResistance;
-        if (next.y < lo.y || next.y > hi.y) next.y = contentOffset().y + delta.y * kOvershootResistance;
+        auto resist = [](float at, float d, float low, float high) {
+            if ((d < 0 && at + d < low) || (d > 0 && at + d > high)) {
+                const float limit = d < 0 ? low : high;
+                const float free = (d < 0 ? std::min(0.0f, limit - at) : std::max(0.0f, limit - at));
+                const float beyond = d - free;  // the part that goes past the limit
+                return at + free + beyond * kOvershootResistance;
+            }
+            return at + d;
+        };
+        next = {resist(cur.x, delta.x, lo.x, hi.x), resist(cur.y, delta.y, lo.y, hi.y)};
     } else {
         next = clampToLimits(next);
     }
