@@ -4,19 +4,39 @@
 // on, which must be the engine's (GL) thread.
 #include <jni.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "EngineGlue.hpp"
 #include "HostBridge.hpp"
 #include "JniHostBridge.hpp"
 #include "Utf16.hpp"
+#include "engine/base/Log.hpp"
 
 namespace {
 
 JavaVM* g_vm = nullptr;
 std::chrono::steady_clock::time_point g_lastFrame;
 bool g_haveLastFrame = false;
+// The thread that gave the engine its first surface: the engine's main thread.
+std::atomic<std::thread::id> g_engineThread{};
+
+// The host may deliver its callbacks on another thread than the renderer's (an activity's UI
+// thread). The core acts on the director without a lock, so such a call is handed to the
+// engine's task queue and runs at the start of the next frame, on the engine's thread.
+template <class F>
+void onEngineThread(const char* what, F action) {
+    eng::Engine* engine = glue::engine();
+    if (engine && std::this_thread::get_id() != g_engineThread.load()) {
+        eng::log("jni: %s arrived on another thread, it runs at the next frame", what);
+        engine->tasks().post(std::move(action));
+        return;
+    }
+    action();
+}
 
 std::string toUtf8(JNIEnv* env, jstring s) {
     if (!s) return {};
@@ -120,17 +140,17 @@ JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeShutdown(JNIEnv*,
 // --- the host's tool class -----------------------------------------------------------------
 
 JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativeCloseApp(JNIEnv*, jclass) {
-    glue::nativeCloseApp();
+    onEngineThread("nativeCloseApp", [] { glue::nativeCloseApp(); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativeCancleCloseApp(JNIEnv*,
                                                                                                 jclass) {
-    glue::nativeCancleCloseApp();
+    onEngineThread("nativeCancleCloseApp", [] { glue::nativeCancleCloseApp(); });
 }
 
 JNIEXPORT void JNICALL Java_com_quillora_nativetools_AndroidToolsForNative_nativePlayMovieEnd(JNIEnv*,
                                                                                               jclass) {
-    glue::nativePlayMovieEnd();
+    onEngineThread("nativePlayMovieEnd", [] { glue::nativePlayMovieEnd(); });
 }
 
 }  // extern "C"

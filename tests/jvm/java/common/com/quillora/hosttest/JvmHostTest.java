@@ -42,18 +42,29 @@ public final class JvmHostTest {
         return n;
     }
 
-    private static void launchToMenu() {
+    /**
+     * Launches and ends the movie. {@code fromOtherThread}: the movie's end arrives on another
+     * thread, as an activity's UI thread would send it; it takes effect in the next frame.
+     */
+    private static void launchToMenu(boolean fromOtherThread) throws InterruptedException {
         GameGlue.nativeInit(WIDTH, HEIGHT);
         check(count("sendMSG_PlayVedio") == 1, "the launch asks for the movie once");
         frames(120);
         check(GameGlue.nativeRunningScreen().isEmpty(), "no scene runs while the movie plays");
-        AndroidToolsForNative.nativePlayMovieEnd();
+        if (fromOtherThread) {
+            Thread ui = new Thread(AndroidToolsForNative::nativePlayMovieEnd);
+            ui.start();
+            ui.join();
+            check(GameGlue.nativeRunningScreen().isEmpty(), "a callback from another thread waits for a frame");
+        } else {
+            AndroidToolsForNative.nativePlayMovieEnd();
+        }
         frames(1);
         check(GameGlue.nativeRunningScreen().equals("TzMainMenuScene"), "the menu runs after the movie");
     }
 
-    private static void full() {
-        launchToMenu();
+    private static void full() throws InterruptedException {
+        launchToMenu(true);
         List<String> calls = PirouGameActivity.calls;
         check(calls.size() >= 2 && calls.get(0).equals("sendMSG_UmengAnalytics:TzMainMenuScene:1")
                         && calls.get(1).equals("sendMSG_PlayVedio"),
@@ -87,8 +98,8 @@ public final class JvmHostTest {
         check(!GameGlue.nativeIsRunning(), "nativeCloseApp ends the director");
     }
 
-    private static void lacking() {
-        launchToMenu();
+    private static void lacking() throws InterruptedException {
+        launchToMenu(false);
         check(PirouGameActivity.calls.get(0).equals("sendMSG_PlayVedio"), "nothing before the movie request");
         tap(768, 89);  // analytics dropped silently; the void call logs its line
         frames(10);
