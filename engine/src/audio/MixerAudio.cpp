@@ -1,0 +1,345 @@
+#include "engine/audio/MixerAudio.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/Log.hpp"
+
+namespace eng {
+
+namespace {
+
+// One device per process: two backends would fight over the same channels.
+bool g_deviceOpen = false;
+
+std::string lowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+Mix_MusicType musicType(const std::string& format) {
+    if (format == "wav") return MUS_WAV;
+    if (format == "ogg") return MUS_OGG;
+    if (format == "mp3") return MUS_MP3;
+    if (format == "flac") return MUS_FLAC;
+    if (format == "opus") return MUS_OPUS;
+    if (format == "mid") return MUS_MID;
+    if (format == "mod") return MUS_MOD;
+    return MUS_NONE;
+}
+
+// The first bytes of a file, read without disturbing the stream's position.
+std::vector<unsigned char> peek(SDL_RWops* rw, size_t count) {
+    std::vector<unsigned char> head(count);
+    const Sint64 start = SDL_RWtell(rw);
+    const size_t got = SDL_RWread(rw, head.data(), 1, count);
+    head.resize(got);
+    SDL_RWseek(rw, start, RW_SEEK_SET);
+    return head;
+}
+
+constexpr size_t kSniffBytes = 64;
+
+}  // namespace
+
+std::string MixerAudioBackend::detectFormat(const unsigned char* head, size_t size, const std::string& path) {
+    auto at = [&](size_t offset, const char* magic) {
+        const size_t n = std::strlen(magic);
+        return size >= offset + n && std::memcmp(head + offset, magic, n) == 0;
+    };
+    if (at(0, "RIFF") && at(8, "WAVE")) return "wav";
+    if (at(0, "FORM") && (at(8, "AIFF") || at(8, "AIFC"))) return "wav";  // the mixer's WAV reader takes AIFF
+    if (at(0, "OggS")) {
+        // An Ogg stream says in its first packet whether it carries Opus or Vorbis.
+        for (size_t i = 0; i + 8 <= size; ++i)
+            if (std::memcmp(head + i, "OpusHead", 8) == 0) return "opus";
+        return "ogg";
+    }
+    if (at(0, "fLaC")) return "flac";
+    if (at(0, "MThd")) return "mid";
+    if (at(0, "ID3")) return "mp3";
+    if (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0)
+        return "mp3";  // frame sync
+    const std::string ext = lowerExtension(path);
+    if (ext == "wav" || ext == "wave" || ext == "aif" || ext == "aiff") return "wav";
+    if (ext == "ogg" || ext == "oga") return "ogg";
+    if (ext == "opus") return "opus";
+    if (ext == "mp3" || ext == "mpg" || ext == "mpeg") return "mp3";
+    if (ext == "flac") return "flac";
+    if (ext == "mid" || ext == "midi") return "mid";
+    if (ext == "mod" || ext == "xm" || ext == "s3m" || ext == "it") return "mod";
+    return {};
+}
+
+// --- implementation ----------------------------------------------------------------------
+
+struct MixerAudioBackend::Impl {
+    MixerOptions options;
+
+    // Music: tracks kept loaded (preloaded ones, and the one playing).
+    std::unordered_map<std::string, Mix_Music*> music;
+    std::unordered_set<std::string> preloadedMusic;
+    std::string track;  // the track last started; empty after a stop
+
+    // Effects: decoded sounds by path, and per channel the id it plays (0: none).
+    struct Sound {
+        Mix_Chunk* chunk = nullptr;
+        unsigned long lastUse = 0;
+    };
+    std::unordered_map<std::string, Sound> sounds;
+    std::vector<int> owners;
+    unsigned long uses = 0;
+
+    // Files already reported as unplayable, so a sound played on every touch logs once.
+    std::unordered_set<std::string> reported;
+
+    void report(const std::string& path, const std::string& why) {
+        if (reported.insert(path).second) log("Audio: cannot play \"%s\": %s", path.c_str(), why.c_str());
+    }
+
+    Mix_Music* loadMusic(const std::string& path) {
+        if (auto it = music.find(path); it != music.end()) return it->second;
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) {
+            report(path, "file not found");
+            return nullptr;
+        }
+        const std::vector<unsigned char> head = peek(rw, kSniffBytes);
+        const Mix_MusicType type = musicType(detectFormat(head.data(), head.size(), path));
+        Mix_Music* m = Mix_LoadMUSType_RW(rw, type, 1);  // owns and closes rw
+        if (!m && type != MUS_NONE) {
+            // What the bytes or the name suggested did not decode: let the mixer guess.
+            if (SDL_RWops* again = SDL_RWFromFile(path.c_str(), "rb"))
+                m = Mix_LoadMUSType_RW(again, MUS_NONE, 1);
+        }
+        if (!m) {
+            report(path, std::string("not a sound the mixer can decode (") + Mix_GetError() + ")");
+            return nullptr;
+        }
+        music[path] = m;
+        return m;
+    }
+
+    void freeMusicUnlessKept(const std::string& path) {
+        if (path.empty() || preloadedMusic.count(path)) return;
+        auto it = music.find(path);
+        if (it == music.end()) return;
+        Mix_FreeMusic(it->second);
+        music.erase(it);
+    }
+
+    bool chunkInUse(const Mix_Chunk* chunk) const {
+        for (int c = 0; c < int(owners.size()); ++c)
+            if (Mix_Playing(c) && Mix_GetChunk(c) == chunk) return true;
+        return false;
+    }
+
+    // Keeps the decoded sounds under the byte budget by dropping the least recently used
+    // ones that no channel plays.
+    void trimSounds(const std::string& keep) {
+        size_t total = 0;
+        for (const auto& [path, s] : sounds) total += s.chunk->alen;
+        while (total > options.effectCacheBytes) {
+            auto victim = sounds.end();
+            for (auto it = sounds.begin(); it != sounds.end(); ++it) {
+                if (it->first == keep || chunkInUse(it->second.chunk)) continue;
+                if (victim == sounds.end() || it->second.lastUse < victim->second.lastUse) victim = it;
+            }
+            if (victim == sounds.end()) return;
+            total -= victim->second.chunk->alen;
+            Mix_FreeChunk(victim->second.chunk);
+            sounds.erase(victim);
+        }
+    }
+
+    Mix_Chunk* loadSound(const std::string& path) {
+        if (auto it = sounds.find(path); it != sounds.end()) {
+            it->second.lastUse = ++uses;
+            return it->second.chunk;
+        }
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) {
+            report(path, "file not found");
+            return nullptr;
+        }
+        // The mixer decodes chunks by their content whatever the name says.
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+        if (!chunk) {
+            report(path, std::string("not a sound the mixer can decode (") + Mix_GetError() + ")");
+            return nullptr;
+        }
+        sounds[path] = Sound{chunk, ++uses};
+        trimSounds(path);
+        return chunk;
+    }
+
+    int freeChannelOrGrow() {
+        const int count = int(owners.size());
+        if (count < options.maxEffectChannels) {
+            const int grown = std::min(options.maxEffectChannels, std::max(count * 2, count + 1));
+            Mix_AllocateChannels(grown);
+            owners.resize(size_t(Mix_AllocateChannels(-1)), 0);
+        }
+        return -1;  // let the mixer pick among the channels now there
+    }
+};
+
+// --- life ----------------------------------------------------------------------------------
+
+MixerAudioBackend::MixerAudioBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(const MixerOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        log("Audio: no sound device (%s); playing silently", why.c_str());
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (g_deviceOpen) return fail("the mixer is already open in this process");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("SDL audio: ") + SDL_GetError());
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC |
+             MIX_INIT_OPUS);  // what is missing simply will not decode
+    if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, options.channels, options.chunkSize) != 0) {
+        const std::string why = std::string("mixer: ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(why);
+    }
+    g_deviceOpen = true;
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->options.maxEffectChannels = std::max(1, options.maxEffectChannels);
+    const int start = std::clamp(options.effectChannels, 1, impl->options.maxEffectChannels);
+    impl->owners.assign(size_t(Mix_AllocateChannels(start)), 0);
+    return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(std::move(impl)));
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& [path, s] : impl_->sounds) Mix_FreeChunk(s.chunk);
+    for (auto& [path, m] : impl_->music) Mix_FreeMusic(m);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_deviceOpen = false;
+}
+
+// --- music ---------------------------------------------------------------------------------
+
+void MixerAudioBackend::preloadMusic(const std::string& fullPath) {
+    if (impl_->loadMusic(fullPath)) impl_->preloadedMusic.insert(fullPath);
+}
+
+void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
+    // The current track goes even when the new one cannot play: a new track was asked for.
+    Mix_HaltMusic();
+    const std::string previous = std::move(impl_->track);
+    impl_->track.clear();
+    if (previous != fullPath) impl_->freeMusicUnlessKept(previous);
+    Mix_Music* m = impl_->loadMusic(fullPath);
+    if (!m) return;
+    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
+        impl_->report(fullPath, std::string("the mixer refused to play it (") + Mix_GetError() + ")");
+        return;
+    }
+    impl_->track = fullPath;
+}
+
+void MixerAudioBackend::stopMusic() {
+    Mix_HaltMusic();
+    impl_->freeMusicUnlessKept(impl_->track);
+    impl_->track.clear();
+}
+
+void MixerAudioBackend::pauseMusic() {
+    if (Mix_PlayingMusic() && !Mix_PausedMusic()) Mix_PauseMusic();
+}
+
+void MixerAudioBackend::resumeMusic() {
+    if (Mix_PlayingMusic() && Mix_PausedMusic()) Mix_ResumeMusic();
+}
+
+void MixerAudioBackend::setMusicVolume(float volume) {
+    const float v = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+    Mix_VolumeMusic(int(std::lround(v * MIX_MAX_VOLUME)));
+}
+
+bool MixerAudioBackend::isMusicPlaying() const {
+    return Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+bool MixerAudioBackend::isMusicPaused() const {
+    return Mix_PlayingMusic() && Mix_PausedMusic();
+}
+
+const std::string& MixerAudioBackend::currentTrack() const {
+    return impl_->track;
+}
+
+// --- effects -------------------------------------------------------------------------------
+
+void MixerAudioBackend::preloadEffect(const std::string& fullPath) {
+    impl_->loadSound(fullPath);
+}
+
+void MixerAudioBackend::playEffect(int id, const std::string& fullPath, bool loop) {
+    Mix_Chunk* chunk = impl_->loadSound(fullPath);
+    if (!chunk) return;
+    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (channel < 0) {
+        impl_->freeChannelOrGrow();
+        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    }
+    if (channel < 0) {
+        log("Audio: effect %d (\"%s\") not played: all %d channels are busy", id, fullPath.c_str(),
+            int(impl_->owners.size()));
+        return;
+    }
+    if (size_t(channel) >= impl_->owners.size()) impl_->owners.resize(size_t(channel) + 1, 0);
+    impl_->owners[size_t(channel)] = id;  // whatever id the channel played before is stale now
+}
+
+int MixerAudioBackend::channelOf(int id) const {
+    if (id <= 0) return -1;
+    for (int c = 0; c < int(impl_->owners.size()); ++c)
+        if (impl_->owners[size_t(c)] == id) return Mix_Playing(c) ? c : -1;
+    return -1;
+}
+
+bool MixerAudioBackend::isEffectPlaying(int id) const {
+    return channelOf(id) >= 0;
+}
+
+void MixerAudioBackend::stopEffect(int id) {
+    const int channel = channelOf(id);
+    if (channel < 0) return;  // over, or never played: the channel may carry another effect now
+    Mix_HaltChannel(channel);
+    impl_->owners[size_t(channel)] = 0;
+}
+
+void MixerAudioBackend::stopAllEffects() {
+    Mix_HaltChannel(-1);
+    std::fill(impl_->owners.begin(), impl_->owners.end(), 0);
+}
+
+int MixerAudioBackend::allocatedChannels() const {
+    return int(impl_->owners.size());
+}
+
+size_t MixerAudioBackend::loadedEffectCount() const {
+    return impl_->sounds.size();
+}
+
+}  // namespace eng
