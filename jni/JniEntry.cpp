@@ -73,6 +73,8 @@ JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetPaths(JNIEnv* 
 // The renderer entry: a fresh surface of width x height pixels.
 JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeInit(JNIEnv*, jclass, jint width,
                                                                     jint height) {
+    // The renderer's thread may be a new one each time the surface is re-created.
+    g_engineThread = std::this_thread::get_id();
     glue::surfaceCreated(width, height);
     g_haveLastFrame = false;
 }
