@@ -155,6 +155,18 @@ TEST_F(ScrollViewTest, BackTowardsTheLimitsItFollowsTheFingerFreely) {
     touch.touchEnded(1, {640, 510});
 }
 
+TEST_F(ScrollViewTest, ATapThatStopsABouncePastALimitStillSendsTheContentBack) {
+    view->setContentOffset({0, 200});
+    drag({640, 300}, {0, 100}, 5, 10);  // past the top limit, held, released
+    frames(2);                          // bouncing back
+    ASSERT_GT(guide->positionY(), 200);
+    auto& touch = engine().touch();
+    touch.touchBegan(1, {640, 300});
+    touch.touchEnded(1, {640, 300});
+    run(0.5s);
+    EXPECT_FLOAT_EQ(guide->positionY(), 200);
+}
+
 TEST_F(ScrollViewTest, ATouchWithoutDragIsAClickInTheContainersSpace) {
     view->setContentOffset({0, 0});
     const int scrolls = delegate.scrolls;

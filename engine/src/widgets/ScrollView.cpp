@@ -243,6 +243,7 @@ bool ScrollView::onTouchBegan(const Touch& touch) {
     tracking_ = true;
     dragging_ = false;
     // A finger on the content holds it where it is.
+    interrupted_ = gliding_ || animating_;
     gliding_ = animating_ = false;
     touchStart_ = lastTouch_ = touch.location;
     samples_[0] = {now(), touch.location};
@@ -296,7 +297,7 @@ void ScrollView::onTouchEnded(const Touch& touch) {
             delegate_->scrollViewDidClick(this, container_->convertToNodeSpace(touch.location));
         // A tap that stopped a glide or bounce must not leave the content past a limit.
         const Point offset = contentOffset(), home = clampToLimits(offset);
-        if (!(home == offset) && (gliding_ || animating_)) startAnimation(home, kAnimationSeconds);
+        if (!(home == offset) && interrupted_) startAnimation(home, kAnimationSeconds);
         return;
     }
     endDrag(true);

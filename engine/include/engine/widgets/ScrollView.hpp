@@ -131,6 +131,7 @@ class ScrollView : public Node, public TouchDelegate {
 
     // dragging
     bool tracking_ = false, dragging_ = false;
+    bool interrupted_ = false;  // the touch stopped a glide or an animation
     Point touchStart_, lastTouch_;
     struct Sample {
         double time;
