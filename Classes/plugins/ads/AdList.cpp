@@ -1,0 +1,105 @@
+#include "AdList.hpp"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace adlist {
+
+namespace {
+
+// Parses with comments collected; false for a text that is not JSON. jsoncpp throws when
+// the nesting is deeper than its stack limit; that is a text we do not read either.
+bool parseJson(const std::string& text, Json::Value& root) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<std::string> textMember(const Json::Value& object, const char* name) {
+    const Json::Value* v = object.find(name, name + std::char_traits<char>::length(name));
+    if (!v || !v->isString()) return std::nullopt;
+    return v->asString();
+}
+
+}  // namespace
+
+std::vector<Entry> matchingEntries(const std::string& text, int displayOrder, Parse* result) {
+    std::vector<Entry> out;
+    Json::Value root;
+    if (!parseJson(text, root)) {
+        if (result) *result = Parse::NotJson;
+        return out;
+    }
+    if (result) *result = Parse::Ok;
+    if (!root.isObject()) return out;
+    const Json::Value* data = root.find("data", "data" + 4);
+    if (!data || !data->isObject()) return out;
+    const Json::Value* list = data->find("resourceList", "resourceList" + 12);
+    if (!list || !list->isArray()) return out;
+    for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
+        const Json::Value& item = (*list)[i];
+        if (!item.isObject()) continue;
+        const Json::Value* order = item.find("displayOrder", "displayOrder" + 12);
+        if (!order || !order->isInt() || order->asInt() != displayOrder) continue;
+        std::optional<std::string> original = textMember(item, "original");
+        if (!original) continue;
+        out.push_back(
+            {*original, textMember(item, "action"), textMember(item, "title"), textMember(item, "subtitle")});
+    }
+    return out;
+}
+
+std::string escapeJson(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string downloadMessage(const std::string& appName, const std::string& appUrl,
+                            const std::string& appPackage) {
+    return "{\"appname\":\"" + escapeJson(appName) + "\",\"downurl\":\"" + escapeJson(appUrl) +
+           "\",\"apppackage\":\"" + escapeJson(appPackage) + "\"}";
+}
+
+}  // namespace adlist

@@ -1,0 +1,30 @@
+// Installs the ad service into the shell's seam when the library is loaded.
+#include "AdSeam.hpp"
+#include "PublicADS.hpp"
+#include "engine/base/Log.hpp"
+
+namespace {
+
+class PublicAdService final : public AdService {
+  public:
+    void startAtLaunch(const AppConfig& config) override {
+        PublicADS* ads = PublicADS::sharedPublicADS();
+        ads->setRequestData(383, "orvale", 1, 5, -1);
+        ads->setDisplayOrder(1);
+        if (config.adServerBase.empty()) {
+            eng::log("ads: no ad server configured, the ad list is not fetched");
+            return;
+        }
+        ads->setAdsUrl(config.adServerBase + PublicADS::kListPath);
+        ads->getAds();
+    }
+    bool showOn(eng::Node* parent) override { return PublicADS::sharedPublicADS()->setADsShow(parent); }
+    void release() override { PublicADS::releaseShared(); }
+};
+
+const bool g_installed = [] {
+    setAdService(std::make_unique<PublicAdService>());
+    return true;
+}();
+
+}  // namespace

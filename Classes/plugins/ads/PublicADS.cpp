@@ -1,0 +1,322 @@
+#include "PublicADS.hpp"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+
+#include "AdList.hpp"
+#include "JNItools.hpp"
+#include "TzCommendSprite.hpp"
+#include "engine/Engine.hpp"
+#include "engine/base/Log.hpp"
+#include "engine/resources/FileUtils.hpp"
+#include "engine/resources/Settings.hpp"
+#include "engine/scene/Node.hpp"
+
+namespace {
+
+PublicADS* g_shared = nullptr;
+
+// Workers that have not yet handed their request to the client. releaseShared() waits for
+// them: the client (and the engine that owns it) must outlive every send().
+std::mutex g_workerMutex;
+std::condition_variable g_workerDone;
+int g_workers = 0;  // guarded by g_workerMutex
+
+// What a worker needs, copied on the main thread before it starts. The receiver's reference
+// was taken on the main thread too; the worker only moves it into the request.
+struct WorkerJob {
+    eng::HttpClient* http;
+    std::string url;
+    std::string body;
+    eng::Ptr<eng::Ref> receiver;
+    std::function<void(const eng::HttpResponse&)> onComplete;
+    PublicADS::NetworkLimits limits;
+};
+
+std::string text(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+eng::Ptr<ADS> ADS::create() {
+    return eng::make<ADS>();
+}
+
+PublicADS::PublicADS() : imageTarget(this) {
+    imageCallback = [this](eng::Ref* sender, const eng::HttpResponse* reply) {
+        downLoadImgBack(sender, reply);
+    };
+}
+
+PublicADS::~PublicADS() {
+    if (g_shared == this) g_shared = nullptr;
+}
+
+PublicADS* PublicADS::sharedPublicADS() {
+    if (!g_shared) {
+        auto* ads = new PublicADS();
+        ads->retain();  // the singleton's own reference, dropped by releaseShared()
+        g_shared = ads;
+        ads->init();
+    }
+    return g_shared;
+}
+
+PublicADS* PublicADS::sharedOrNull() {
+    return g_shared;
+}
+
+void PublicADS::releaseShared() {
+    {
+        std::unique_lock lock(g_workerMutex);
+        g_workerDone.wait(lock, [] { return g_workers == 0; });
+    }
+    PublicADS* ads = std::exchange(g_shared, nullptr);
+    if (!ads) return;
+    ads->released_ = true;
+    ads->release();
+}
+
+bool PublicADS::init() {
+    return true;
+}
+
+std::string PublicADS::getAdsURL() const {
+    return adsUrl;
+}
+std::string PublicADS::getRequestData() const {
+    return requestData;
+}
+
+void PublicADS::setRequestData(const std::string& text) {
+    if (text.size() >= kTextCapacity) {
+        eng::log("ads: request data longer than %zu characters, not used", kTextCapacity - 1);
+        return;
+    }
+    requestData = text;
+}
+
+int PublicADS::getDisplayOrder() const {
+    return displayOrder;
+}
+void PublicADS::setDisplayOrder(int order) {
+    displayOrder = order;
+}
+
+void PublicADS::setAdsUrl(const std::string& text) {
+    if (text.size() >= kTextCapacity) {
+        eng::log("ads: ad list address longer than %zu characters, not used", kTextCapacity - 1);
+        return;
+    }
+    adsUrl = text;
+}
+
+void PublicADS::setRequestData(int appId, const std::string& categoryName, int fetchGroup, int resourceType,
+                               int pageFetchId) {
+    const int n =
+        std::snprintf(nullptr, 0, "appId=%d&fetchGroup=%d&categoryName=%s&resourceType=%d&pageFetchId=%d",
+                      appId, fetchGroup, categoryName.c_str(), resourceType, pageFetchId);
+    std::string body(size_t(n > 0 ? n : 0), '\0');
+    std::snprintf(body.data(), body.size() + 1,
+                  "appId=%d&fetchGroup=%d&categoryName=%s&resourceType=%d&pageFetchId=%d", appId, fetchGroup,
+                  categoryName.c_str(), resourceType, pageFetchId);
+    if (body.size() >= kTextCapacity) {
+        eng::log("ads: request data longer than %zu characters, not used", kTextCapacity - 1);
+        return;
+    }
+    requestData = body;
+    eng::log("###ads _requestdata : %s ###", requestData.c_str());
+}
+
+void PublicADS::getAds() {
+    getAds_thread_start();
+}
+
+int PublicADS::getAds_thread_start() {
+    auto* job = new WorkerJob{&eng::Engine::current().http(),
+                              adsUrl,
+                              requestData,
+                              eng::Ptr<eng::Ref>(this),
+                              [this](const eng::HttpResponse& r) { getRecommendFinish(this, &r); },
+                              limits_};
+    {
+        std::lock_guard lock(g_workerMutex);
+        ++g_workers;
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    const int error = pthread_create(&workerThread, &attr, &PublicADS::getAds_thread_run, job);
+    pthread_attr_destroy(&attr);
+    eng::log("%s(%d)-%s:\n", __FILE__, 118, "getAds_thread_start");
+    if (error != 0) {
+        delete job;
+        std::lock_guard lock(g_workerMutex);
+        --g_workers;
+    }
+    return error;
+}
+
+void* PublicADS::getAds_thread_run(void* arg) {
+    auto* job = static_cast<WorkerJob*>(arg);
+    eng::HttpRequest request;
+    request.method = eng::HttpRequest::Method::Post;
+    request.url = job->url;
+    request.body.assign(job->body.begin(), job->body.end());
+    request.tag = kListTag;
+    request.connectTimeout = job->limits.connectTimeout;
+    request.totalTimeout = job->limits.totalTimeout;
+    request.maxBodyBytes = job->limits.maxListBytes;
+    request.onComplete = std::move(job->onComplete);
+    request.keepAlive = std::move(job->receiver);
+    job->http->send(std::move(request));
+    eng::log("getRequestData = %s", job->body.c_str());
+    delete job;
+    {
+        std::lock_guard lock(g_workerMutex);
+        --g_workers;
+    }
+    g_workerDone.notify_all();
+    return nullptr;
+}
+
+void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
+    if (!reply || released_) return;
+    if (!reply->tag.empty()) eng::log("%s completed", reply->tag.c_str());
+    if (!reply->succeeded) {
+        eng::log("response failed");
+        eng::log("error buffer: %s", reply->error.c_str());
+        return;
+    }
+    if (reply->body.empty()) {
+        eng::log("ResponseData is null");
+        return;
+    }
+    const std::string body = text(reply->body);
+    eng::log("receiveData = %s", body.c_str());
+    adlist::Parse parsed;
+    const auto entries = adlist::matchingEntries(body, displayOrder, &parsed);
+    if (parsed != adlist::Parse::Ok) return;
+    eng::log("------------------------->json reader get serverArray");
+    for (const auto& entry : entries) {
+        imageReady = false;
+        eng::HttpRequest request;
+        request.url = entry.original;
+        request.tag = kImageTag;
+        request.connectTimeout = limits_.connectTimeout;
+        request.totalTimeout = limits_.totalTimeout;
+        request.maxBodyBytes = limits_.maxImageBytes;
+        request.keepAlive = eng::Ptr<eng::Ref>(imageTarget);
+        request.onComplete = [target = imageTarget, callback = imageCallback](const eng::HttpResponse& r) {
+            if (callback) callback(target, &r);
+        };
+        eng::Engine::current().http().send(std::move(request));
+        saveImageList(*reply);
+        setShowAds(body, true);
+    }
+}
+
+void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
+    if (!reply || released_) return;
+    if (!reply->tag.empty()) eng::log("%s completed", reply->tag.c_str());
+    saveImageList(*reply);
+    imageReady = true;
+}
+
+bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
+    const std::string path = writablePath() + reply.tag;
+    if (eng::FileUtils::writeFileAtomically(path, reply.body.data(), reply.body.size())) return true;
+    eng::log("ads: cannot write %s", path.c_str());
+    return false;
+}
+
+bool PublicADS::setShowAds(const std::string& text, bool flag) {
+    bool show = false;
+    if (flag) {
+        eng::Ptr<ADS> ads = getCurrentAds(text);
+        const std::string package = ads->subtitle.value_or("");
+        const bool installed = JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package.c_str());
+        show = !installed && package.size() > 1;
+    }
+    eng::log("################setShowAds  isshow:%d", show ? 1 : 0);
+    eng::Settings& settings = eng::Engine::current().settings();
+    settings.setBool(kShowSetting, show);
+    settings.flush();
+    return show;
+}
+
+eng::Ptr<ADS> PublicADS::getCurrentAds(const std::string& text) const {
+    eng::Ptr<ADS> ads = ADS::create();
+    for (const auto& entry : adlist::matchingEntries(text, displayOrder)) {
+        ads->action = entry.action;
+        ads->title = entry.title;
+        ads->subtitle = entry.subtitle;
+    }
+    return ads;
+}
+
+eng::Ptr<ADS> PublicADS::getLocalAds() const {
+    const std::string path = writablePath() + kListTag;
+    if (!isFileExist(path)) return ADS::create();
+    eng::log("file is exit");
+    return getCurrentAds(eng::Engine::current().files().getStringFromFile(path));
+}
+
+std::optional<std::string> PublicADS::getAdsAction() const {
+    return getLocalAds()->action;
+}
+std::optional<std::string> PublicADS::getAdsTitle() const {
+    return getLocalAds()->title;
+}
+std::optional<std::string> PublicADS::getAdsSubTitle() const {
+    return getLocalAds()->subtitle;
+}
+
+std::string PublicADS::getAdsImgPath() const {
+    return writablePath() + kImageTag;
+}
+
+bool PublicADS::isFileExist(const std::string& path) {
+    if (path.empty()) return false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+void PublicADS::setdownLoadImgCallback(eng::Ref* target, ReplyCallback method) {
+    imageTarget = target;
+    imageCallback = std::move(method);
+}
+
+bool PublicADS::isShowAds() {
+    const bool allowed = eng::Engine::current().settings().getBool(kShowSetting, true);
+    if (allowed) ++showCount;
+    if (showCount <= 1) return allowed;
+    showCount = 1;
+    return false;
+}
+
+bool PublicADS::setADsShow(eng::Node* parent) {
+    if (!parent) return false;
+    if (!JNItools::callJavaStaticVoidMathodgetbool("isNetWork")) return false;
+    if (!isShowAds()) return false;
+    if (!imageReady) return false;
+    const std::string path = getAdsImgPath();
+    eng::log("path: %s", path.c_str());
+    if (!isFileExist(path)) return false;
+    eng::Ptr<eng::Texture> texture = eng::Engine::current().textures().addImage(path);
+    if (!texture) return false;
+    eng::Ptr<TzCommendSprite> popup = TzCommendSprite::CreateSpriteWithTexture(texture);
+    if (!popup) return false;
+    parent->addChild(popup, 1000, 252);
+    eng::log("show net file");
+    return true;
+}
+
+std::string PublicADS::writablePath() const {
+    return eng::Engine::current().files().writablePath();
+}

@@ -1,0 +1,396 @@
+// The ad service and the popup in the running app, against an ad server on the loopback.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "AdFixture.hpp"
+#include "ScreenRegistry.hpp"
+#include "engine/Engine.hpp"
+#include "engine/net/HttpClient.hpp"
+#include "engine/resources/Settings.hpp"
+
+using namespace adtest;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kDownloadJson =
+    R"({"appname":"Moon App","downurl":"http://dl.example/app.apk","apppackage":"com.example.moonapp"})";
+
+class AdServiceTest : public AdTest {
+  protected:
+    // The movie ends and frames run until the popup appears (at most 3 s); the frames it took.
+    int menuUntilPopup() {
+        finishMovie();
+        for (int n = 1; n <= 180; ++n) {
+            frames(1);
+            if (popup()) return n + 1;
+        }
+        return -1;
+    }
+    // Back to the main menu as a returning screen would, and the frames of its first second.
+    void revisitMenu() {
+        ASSERT_TRUE(ScreenRegistry::replaceScene("TzMainMenuScene"));
+        frames(1);
+        run(1.2s);
+    }
+};
+
+TEST_F(AdServiceTest, GoodListIsFetchedCachedAndShownOnTheMenuWithItsCountdown) {
+    serveGoodList();
+    launchAndFetch();
+
+    // The list request: a POST of the launch's form body to the list address.
+    auto lists = server_.requestsTo(kListRoute);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].method, "POST");
+    EXPECT_EQ(lists[0].target, "/api/app/resourcelist_ng.json?");
+    EXPECT_EQ(lists[0].body, kLaunchBody);
+    EXPECT_EQ(lists[0].headers["content-type"], "application/x-www-form-urlencoded");
+    auto pictures = server_.requestsTo("/img.png");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].method, "GET");
+
+    auto http = events().all<eng::HttpEvent>();
+    ASSERT_EQ(http.size(), 2u);
+    EXPECT_EQ(http[0].method, "POST");
+    EXPECT_EQ(http[0].url, server_.url("/api/app/resourcelist_ng.json?"));
+    EXPECT_EQ(http[0].tag, "recommendlist");
+    EXPECT_EQ(http[1].method, "GET");
+    EXPECT_EQ(http[1].url, pictureUrl());
+    EXPECT_EQ(http[1].tag, "RecommendImg.jpg");
+
+    // Both replies cached byte for byte, the decision stored.
+    Entry e;
+    e.original = quoted(pictureUrl());
+    EXPECT_EQ(file("recommendlist"), listJson({e}));
+    EXPECT_EQ(file("RecommendImg.jpg"), picture());
+    EXPECT_EQ(storedShow(), true);
+    ASSERT_EQ(host().callsOf("isAppInstalled").size(), 1u);
+    EXPECT_EQ(host().callsOf("isAppInstalled")[0].text(), kPackage);
+
+    for (const char* line :
+         {"###ads _requestdata : appId=383&fetchGroup=1&categoryName=orvale&resourceType=5&pageFetchId=-1 "
+          "###",
+          "getRequestData = appId=383&fetchGroup=1&categoryName=orvale&resourceType=5&pageFetchId=-1",
+          "recommendlist completed", "------------------------->json reader get serverArray",
+          "################setShowAds  isshow:1", "RecommendImg.jpg completed"})
+        EXPECT_TRUE(logged(line)) << line;
+    EXPECT_TRUE(logged("getAds_thread_start"));
+
+    // The popup: 1 s after the menu entered the stage, sliding in from below.
+    const int took = menuUntilPopup();
+    EXPECT_NEAR(took, 60, 1);
+    TzCommendSprite* p = popup();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->zOrder(), 1000);
+    EXPECT_TRUE(logged("show net file"));
+    EXPECT_TRUE(logged("path: " + writable_.path() + "RecommendImg.jpg"));
+    EXPECT_EQ(p->position(), eng::Point(640, -600));
+    ASSERT_TRUE(p->countLabel);
+    EXPECT_EQ(p->countLabel->getString(), "[ 5s ]");
+    run(0.3s);
+    EXPECT_EQ(p->position(), eng::Point(640, 384));
+
+    // 5, 4, ... 0, one step a second, then gone after 6 s.
+    run(0.2s);
+    for (int shown = 5; shown >= 0; --shown) {
+        ASSERT_TRUE(popup()) << "gone while showing " << shown;
+        EXPECT_EQ(popup()->countLabel->getString(), "[ " + std::to_string(shown) + "s ]");
+        run(1s);
+    }
+    EXPECT_FALSE(popup());
+    EXPECT_EQ(host().count("sendMSG_downApp"), 0);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
+TEST_F(AdServiceTest, APictureTouchSlidesThePopupOutAndSendsTheDownloadOnceAlsoForASecondTouch) {
+    serveGoodList();
+    launchAndFetch();
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(0.3s);
+    tap(kOnPicture);
+    run(0.1s);
+    ASSERT_TRUE(popup());
+    EXPECT_GT(popup()->positionY(), 384);
+    tap(kOnPicture);
+    run(0.2s);
+    EXPECT_FALSE(popup());
+    run(1s);
+    auto sent = host().callsOf("sendMSG_downApp");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text(), kDownloadJson);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
+TEST_F(AdServiceTest, ATouchOutsideThePictureReachesTheMenuAndLeavesThePopup) {
+    serveGoodList();
+    launchAndFetch();
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(0.3s);
+    tap(kOnMoreButton);
+    run(0.5s);
+    EXPECT_EQ(host().count("sendMSG_toNetRuzador"), 1);
+    ASSERT_TRUE(popup());
+    EXPECT_EQ(popup()->position(), eng::Point(640, 384));
+    EXPECT_EQ(host().count("sendMSG_downApp"), 0);
+}
+
+TEST_F(AdServiceTest, APictureTouchJustBeforeTheCountdownEndsSendsNothing) {
+    serveGoodList();
+    launchAndFetch();
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(5.85s);
+    ASSERT_TRUE(popup());
+    tap(kOnPicture);
+    run(1s);
+    EXPECT_FALSE(popup());
+    EXPECT_EQ(host().count("sendMSG_downApp"), 0);
+}
+
+struct MissingText {
+    const char* name;
+    std::string action, title;
+};
+
+class AdMissingTextTest : public AdServiceTest, public ::testing::WithParamInterface<MissingText> {};
+
+TEST_P(AdMissingTextTest, APictureTouchRemovesThePopupAndSendsNothing) {
+    Entry e;
+    e.original = quoted(pictureUrl());
+    e.action = GetParam().action;
+    e.title = GetParam().title;
+    serveList(listJson({e}));
+    launchAndFetch();
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(0.3s);
+    tap(kOnPicture);
+    run(0.5s);
+    EXPECT_FALSE(popup());
+    EXPECT_EQ(host().count("sendMSG_downApp"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, AdMissingTextTest,
+                         ::testing::Values(MissingText{"EmptyName", "\"http://dl.example/a.apk\"", "\"\""},
+                                           MissingText{"NoName", "\"http://dl.example/a.apk\"", ""},
+                                           MissingText{"EmptyAddress", "\"\"", "\"Moon App\""},
+                                           MissingText{"NoAddress", "", "\"Moon App\""}),
+                         [](const ::testing::TestParamInfo<MissingText>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(AdServiceTest, WithTheAppInstalledTheSettingIsStoredFalseAndNoPopupShows) {
+    host().installedPackages = {kPackage};
+    serveGoodList();
+    launchAndFetch();
+    EXPECT_EQ(storedShow(), false);
+    EXPECT_TRUE(logged("################setShowAds  isshow:0"));
+    EXPECT_EQ(menuUntilPopup(), -1);
+    revisitMenu();
+    EXPECT_FALSE(popup());
+}
+
+struct Subtitle {
+    const char* name;
+    std::string json;  // "" leaves the member out
+};
+
+class AdSubtitleTest : public AdServiceTest, public ::testing::WithParamInterface<Subtitle> {};
+
+TEST_P(AdSubtitleTest, AShortPackageNameStoresFalse) {
+    Entry e;
+    e.original = quoted(pictureUrl());
+    e.subtitle = GetParam().json;
+    serveList(listJson({e}));
+    launchAndFetch();
+    EXPECT_EQ(storedShow(), false);
+    EXPECT_EQ(menuUntilPopup(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, AdSubtitleTest,
+                         ::testing::Values(Subtitle{"Empty", "\"\""}, Subtitle{"OneCharacter", "\"a\""},
+                                           Subtitle{"Missing", ""}, Subtitle{"NotText", "7"}),
+                         [](const ::testing::TestParamInfo<Subtitle>& p) {
+                             return std::string(p.param.name);
+                         });
+
+TEST_F(AdServiceTest, APictureArrivingAfterTheFirstCheckShowsNoPopupInTheWholeRun) {
+    std::promise<void> letGo;
+    std::shared_future<void> gate = letGo.get_future().share();
+    Entry e;
+    e.original = quoted(pictureUrl());
+    serveList(listJson({e}));
+    server_.route("/img.png", [gate, pic = picture()](const pbtest::HttpTestRequest&) {
+        gate.wait();
+        pbtest::HttpTestResponse r;
+        r.body = pic;
+        return r;
+    });
+    setAppConfig(AppConfig{server_.url()});
+    launch();
+    ASSERT_TRUE(pumpUntil([&] { return logged("recommendlist completed"); }));
+    EXPECT_EQ(menuUntilPopup(), -1);
+
+    letGo.set_value();
+    ASSERT_TRUE(pumpUntil([&] { return engine().http().inFlight() == 0; }));
+    EXPECT_EQ(file("RecommendImg.jpg"), picture());
+    revisitMenu();
+    EXPECT_FALSE(popup());
+}
+
+TEST_F(AdServiceTest, WithTheNetworkDownAtTheFirstCheckALaterVisitStillShowsThePopup) {
+    serveGoodList();
+    host().networkUp = false;
+    launchAndFetch();
+    EXPECT_EQ(menuUntilPopup(), -1);
+    host().networkUp = true;
+    revisitMenu();
+    EXPECT_TRUE(popup());
+}
+
+TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTwiceStoresTwiceAndTheLastTextsWin) {
+    Entry first, second;
+    first.original = quoted(pictureUrl());
+    second.original = quoted(server_.url("/img.png?again"));
+    second.title = "\"Second App\"";
+    Entry other;
+    other.order = "2";
+    other.original = quoted(server_.url("/other.png"));
+    serveList(listJson({first, other, second}));
+    launchAndFetch();
+    EXPECT_EQ(server_.requestsTo("/img.png").size(), 2u);
+    EXPECT_EQ(server_.requestsTo("/other.png").size(), 0u);
+    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 2);
+    EXPECT_EQ(host().count("isAppInstalled"), 2);
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(0.3s);
+    tap(kOnPicture);
+    run(0.5s);
+    auto sent = host().callsOf("sendMSG_downApp");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(
+        sent[0].text(),
+        R"({"appname":"Second App","downurl":"http://dl.example/app.apk","apppackage":"com.example.moonapp"})");
+}
+
+TEST_F(AdServiceTest, WithNoServerConfiguredTheFetchIsSkippedWithOneLogLine) {
+    setAppConfig({});
+    launch();
+    frames(5);
+    EXPECT_EQ(logCount("the ad list is not fetched"), 1);
+    EXPECT_TRUE(events().all<eng::HttpEvent>().empty());
+    EXPECT_EQ(menuUntilPopup(), -1);
+}
+
+TEST_F(AdServiceTest, AServerThatNeverAnswersIsEndedByTheTimeoutWhileTheMenuRuns) {
+    server_.hang(kListRoute);
+    PublicADS::NetworkLimits limits;
+    limits.totalTimeout = 0.5s;
+    PublicADS::sharedPublicADS()->setNetworkLimits(limits);
+    setAppConfig(AppConfig{server_.url()});
+    launch();
+    finishMovie();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const int before = frameCount();
+    while (!logged("recommendlist completed") && std::chrono::steady_clock::now() < deadline) frames(1);
+    EXPECT_TRUE(logged("response failed"));
+    EXPECT_GT(frameCount() - before, 30);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    EXPECT_FALSE(fileExists("recommendlist"));
+    EXPECT_EQ(storedShow(), std::nullopt);
+}
+
+TEST_F(AdServiceTest, ThePictureNotBeingAnImageShowsNoPopup) {
+    Entry e;
+    e.original = quoted(pictureUrl());
+    serveList(listJson({e}));
+    server_.serve("/img.png", 200, "<html>not a picture</html>", "text/html");
+    launchAndFetch();
+    EXPECT_EQ(file("RecommendImg.jpg"), "<html>not a picture</html>");
+    EXPECT_EQ(storedShow(), true);
+    EXPECT_TRUE(PublicADS::sharedPublicADS()->isImageReady());
+    EXPECT_EQ(menuUntilPopup(), -1);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
+TEST_F(AdServiceTest, ReleaseDropsTheSingletonSoTheNextAppGetsAFreshOne) {
+    serveGoodList();
+    launchAndFetch();
+    PublicADS* first = PublicADS::sharedOrNull();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isImageReady());
+    shutdownApp();
+    EXPECT_EQ(PublicADS::sharedOrNull(), nullptr);
+}
+
+// Failures of the list download: nothing is stored, nothing is fetched, the cache of an
+// earlier run stays as it was, no popup shows.
+struct ListFailure {
+    const char* name;
+    std::function<std::string(AdTest&, pbtest::HttpTestServer&)> setUp;  // answers the base address
+    const char* logLine;
+};
+
+class AdListFailureTest : public AdServiceTest, public ::testing::WithParamInterface<ListFailure> {};
+
+TEST_P(AdListFailureTest, StoresNothingAndKeepsThePreviousCache) {
+    const std::string oldList = R"({"data":{"resourceList":[]}})";
+    writeFile("recommendlist", oldList);
+    writeFile("RecommendImg.jpg", "old picture");
+    {
+        eng::Settings before(writable_.path() + "UserDefault.xml");
+        before.setBool("adsisshow", false);
+        ASSERT_TRUE(before.flush());
+    }
+    server_.serve("/img.png", 200, picture(), "image/png");
+    PublicADS::NetworkLimits limits;
+    limits.totalTimeout = 0.5s;
+    PublicADS::sharedPublicADS()->setNetworkLimits(limits);
+    launchAndFetch(GetParam().setUp(*this, server_));
+
+    EXPECT_TRUE(logged(GetParam().logLine)) << GetParam().logLine;
+    EXPECT_EQ(server_.requestsTo("/img.png").size(), 0u);
+    EXPECT_EQ(file("recommendlist"), oldList);
+    EXPECT_EQ(file("RecommendImg.jpg"), "old picture");
+    EXPECT_EQ(storedShow(), false);
+    EXPECT_FALSE(PublicADS::sharedPublicADS()->isImageReady());
+    EXPECT_EQ(menuUntilPopup(), -1);
+}
+
+std::function<std::string(AdTest&, pbtest::HttpTestServer&)> answering(int status, std::string body) {
+    return [status, body](AdTest&, pbtest::HttpTestServer& s) {
+        s.serve(kListRoute, status, body, "application/json");
+        return s.url();
+    };
+}
+
+const std::string kPictureEntry = R"("original":"http://127.0.0.1:1/img.png")";
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, AdListFailureTest,
+    ::testing::Values(
+        ListFailure{"ServerDown",
+                    [](AdTest&, pbtest::HttpTestServer&) { return pbtest::HttpTestServer::refusedUrl(); },
+                    "response failed"},
+        ListFailure{"Http500", answering(500, "{}"), "response failed"},
+        ListFailure{"EmptyBody", answering(200, ""), "ResponseData is null"},
+        ListFailure{"NotJson", answering(200, "<html>busy</html>"), "receiveData = <html>busy</html>"},
+        ListFailure{"WrongShape", answering(200, R"({"data":[{"displayOrder":1}]})"),
+                    "json reader get serverArray"},
+        ListFailure{"EntryWithoutOriginal",
+                    answering(200, R"({"data":{"resourceList":[{"displayOrder":1}]}})"),
+                    "json reader get serverArray"},
+        ListFailure{
+            "OrderAsText",
+            answering(200, R"({"data":{"resourceList":[{"displayOrder":"1",)" + kPictureEntry + "}]}}"),
+            "json reader get serverArray"},
+        ListFailure{"TwentyMegabytes", answering(200, std::string(20 * 1024 * 1024, ' ')), "response failed"},
+        ListFailure{"NeverAnswers",
+                    [](AdTest&, pbtest::HttpTestServer& s) {
+                        s.hang(kListRoute);
+                        return s.url();
+                    },
+                    "response failed"}),
+    [](const ::testing::TestParamInfo<ListFailure>& p) { return std::string(p.param.name); });
+
+}  // namespace
