@@ -1,0 +1,65 @@
+// Reading pages 1 to 4 the way a child does: from the main menu's story button, forward with
+// the next arrows and back with the back arrows, then home.
+#include <gtest/gtest.h>
+
+#include "StoryFixture.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr eng::Point kStoryButton{376, 435};
+constexpr eng::Point kNextArrow{1230, 37};
+constexpr eng::Point kBackArrow{50, 37};
+constexpr eng::Point kHome{50, 720};
+
+class StoryJourney : public storytest::StoryTest {};
+
+TEST_F(StoryJourney, StoryButtonThenForwardAndBackThroughPagesOneToFour) {
+    launchToMenu();
+    tap(kStoryButton);
+    run(0.4s);
+    ASSERT_EQ(screen(), "YStoy_one");
+    EXPECT_TRUE(audio().track.ends_with("bgmusic2.mp3"));
+
+    struct Turn {
+        eng::Point arrow;
+        const char* to;
+        const char* transition;
+        double seconds;
+        bool backwards;
+    };
+    const Turn turns[] = {
+        {kNextArrow, "YStoy_two", "pageTurn", 1, false},  {kNextArrow, "YStoy_three", "slideInB", 1.5, false},
+        {kNextArrow, "YStoy_four", "pageTurn", 1, false}, {kBackArrow, "YStoy_three", "pageTurn", 1, true},
+        {kBackArrow, "YStoy_two", "pageTurn", 1, true},   {kBackArrow, "YStoy_one", "pageTurn", 1, true},
+    };
+    for (const auto& t : turns) {
+        run(1s);  // a moment of reading
+        clearLog();
+        tap(t.arrow);
+        run(0.45s);
+        const auto scenes = sceneEvents();
+        ASSERT_EQ(scenes.size(), 1u) << "towards " << t.to;
+        EXPECT_EQ(scenes[0].layer, t.to);
+        EXPECT_EQ(scenes[0].transition, t.transition);
+        EXPECT_DOUBLE_EQ(scenes[0].duration, t.seconds);
+        EXPECT_EQ(scenes[0].backwards, t.backwards);
+        run(eng::Seconds(t.seconds + 0.1));
+        ASSERT_EQ(screen(), t.to);
+        // Page 2 starts the story's first track; pages 3 and 4 keep it.
+        if (std::string(t.to) != "YStoy_one") {
+            EXPECT_TRUE(audio().track.ends_with("bgmusic1.mp3")) << t.to;
+        }
+    }
+
+    clearLog();
+    tap(kHome);
+    EXPECT_EQ(audio().music, eng::RecordingAudioBackend::MusicState::Stopped);
+    run(0.45s);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    EXPECT_EQ(analyticsCount("YStoy_one", 2), 1);
+    EXPECT_EQ(analyticsCount("TzMainMenuScene", 1), 1);
+}
+
+}  // namespace
