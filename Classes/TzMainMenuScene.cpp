@@ -17,7 +17,9 @@ constexpr const char* kAtlas = "mainMenugameImages.plist";
 constexpr const char* kMusic = "bgmusic4.mp3";
 constexpr const char* kClick = "pubclick.mp3";
 
-Ptr<Sprite> frameSprite(const char* name) { return Sprite::createWithSpriteFrameName(name); }
+Ptr<Sprite> frameSprite(const char* name) {
+    return Sprite::createWithSpriteFrameName(name);
+}
 }  // namespace
 
 Ptr<Scene> TzMainMenuScene::scene(bool flag) {
@@ -35,7 +37,9 @@ Ptr<TzMainMenuScene> TzMainMenuScene::create() {
     return layer;
 }
 
-TzMainMenuScene::~TzMainMenuScene() { sendUmengMsg("TzMainMenuScene", kUMengPageEnd); }
+TzMainMenuScene::~TzMainMenuScene() {
+    sendUmengMsg("TzMainMenuScene", kUMengPageEnd);
+}
 
 bool TzMainMenuScene::init() {
     if (!Layer::init()) return false;
@@ -72,7 +76,8 @@ bool TzMainMenuScene::init() {
     auto face = frameSprite("dwaw1.png");
     face->setPosition(storySize.width / 2, storySize.height / 2);
     story->addChild(face);
-    face->runAction(repeatForever(animate(Animation::createWithFrameNames({"dwaw3.png", "dwaw1.png"}, 1.5s))));
+    face->runAction(
+        repeatForever(animate(Animation::createWithFrameNames({"dwaw3.png", "dwaw1.png"}, 1.5s))));
 
     auto swing = frameSprite("dwaw2.png");
     swing->setAnchorPoint({0.5f, 0});
@@ -134,8 +139,8 @@ void TzMainMenuScene::addSmallRound() {
         const uint32_t second = eng::random().arc4random();
         const int opacity = int(50 + first % 80);
         const Seconds pause = (10 + second % 6) * 0.2s;
-        overlay->runAction(repeatForever(sequence(fadeTo(0.8s, opacity), delay(pause),
-                                                  callFuncN([this](Node* n) { setOpacit(n); }))));
+        overlay->runAction(repeatForever(
+            sequence(fadeTo(0.8s, opacity), delay(pause), callFuncN([this](Node* n) { setOpacit(n); }))));
     }
 }
 
@@ -160,47 +165,72 @@ bool TzMainMenuScene::hit(int tag, Point p) const {
     return touchOpen && child && child->boundingBox().containsPoint(p);
 }
 
+// The buttons in the order a touch tests them; every test needs touchOpen, read afresh, so a
+// press that closes the buttons also silences the ones after it.
 bool TzMainMenuScene::onTouchBegan(const Touch& touch) {
+    struct Button {
+        int tag;
+        void (TzMainMenuScene::*press)();
+    };
+    static constexpr Button kButtons[] = {
+        {kGamesTag, &TzMainMenuScene::pressGames},
+        {kStoryTag, &TzMainMenuScene::pressStory},
+        {kMoreTag, &TzMainMenuScene::pressMore},
+        {kParentsTag, &TzMainMenuScene::pressParents},
+    };
     const Point p = convertToNodeSpace(touch.location);
-    if (hit(kGamesTag, p)) {
-        sendUmengMsg("mainPage-ClickGameMenu", kUMengEvent);
-        gameSprite->setScale(1.1f);
-        touchOpen = false;
-        audio().playEffect(kClick);
-        runAction(sequence(delay(0.3s), callFunc([this] { repleaceGame(); })));
-    }
-    if (hit(kStoryTag, p)) {
-        sendUmengMsg("mainPage-ClickStoyMenu", kUMengEvent);
-        getChildByTag(kStoryTag)->setScale(1.05f);
-        if (Node* white = getChildByTag(kStoryWhiteTag)) white->setScale(1.05f);
-        touchOpen = false;
-        audio().stopBackgroundMusic();
-        roundSprite->runAction(spawn(scaleTo(0s, 1.12f), moveBy(0s, {6, 10})));
-        audio().playEffect(kClick);
-        runAction(sequence(delay(0.3s), callFunc([this] { repleaceStoy(); })));
-    }
-    if (hit(kMoreTag, p)) {
-        sendUmengMsg("mainPage-ClickMoreMenu", kUMengEvent);
-        JNItools::callJavaStaticVoidMathod("sendMSG_toNetRuzador");
-    }
-    if (hit(kParentsTag, p)) {
-        sendUmengMsg("", kUMengEvent);
-        getChildByTag(kParentsTag)->setScale(1.1f);
-        touchOpen = false;
-        audio().playEffect(kClick);
-        audio().stopBackgroundMusic();
-        runAction(sequence(delay(0.3s), callFunc([this] { repleaceParent(); })));
-    }
+    for (const Button& button : kButtons)
+        if (hit(button.tag, p)) (this->*button.press)();
     return true;
 }
 
-void TzMainMenuScene::keyBackClicked() { JNItools::callJavaPaseKeyBack(); }
+void TzMainMenuScene::pressGames() {
+    sendUmengMsg("mainPage-ClickGameMenu", kUMengEvent);
+    gameSprite->setScale(1.1f);
+    touchOpen = false;
+    audio().playEffect(kClick);
+    runAction(sequence(delay(0.3s), callFunc([this] { repleaceGame(); })));
+}
+
+void TzMainMenuScene::pressStory() {
+    sendUmengMsg("mainPage-ClickStoyMenu", kUMengEvent);
+    getChildByTag(kStoryTag)->setScale(1.05f);
+    if (Node* white = getChildByTag(kStoryWhiteTag)) white->setScale(1.05f);
+    touchOpen = false;
+    audio().stopBackgroundMusic();
+    roundSprite->runAction(spawn(scaleTo(0s, 1.12f), moveBy(0s, {6, 10})));
+    audio().playEffect(kClick);
+    runAction(sequence(delay(0.3s), callFunc([this] { repleaceStoy(); })));
+}
+
+// The host takes over; the menu stays open.
+void TzMainMenuScene::pressMore() {
+    sendUmengMsg("mainPage-ClickMoreMenu", kUMengEvent);
+    JNItools::callJavaStaticVoidMathod("sendMSG_toNetRuzador");
+}
+
+void TzMainMenuScene::pressParents() {
+    sendUmengMsg("", kUMengEvent);
+    getChildByTag(kParentsTag)->setScale(1.1f);
+    touchOpen = false;
+    audio().playEffect(kClick);
+    audio().stopBackgroundMusic();
+    runAction(sequence(delay(0.3s), callFunc([this] { repleaceParent(); })));
+}
+
+void TzMainMenuScene::keyBackClicked() {
+    JNItools::callJavaPaseKeyBack();
+}
 
 void TzMainMenuScene::repleaceGame() {
     audio().stopBackgroundMusic();
     ScreenRegistry::replaceScene("TzGameMenuScene");
 }
 
-void TzMainMenuScene::repleaceStoy() { ScreenRegistry::replaceScene("YStoy_one"); }
+void TzMainMenuScene::repleaceStoy() {
+    ScreenRegistry::replaceScene("YStoy_one");
+}
 
-void TzMainMenuScene::repleaceParent() { ScreenRegistry::replaceScene("TzParentReadScene"); }
+void TzMainMenuScene::repleaceParent() {
+    ScreenRegistry::replaceScene("TzParentReadScene");
+}

@@ -6,7 +6,7 @@
 #include "engine/scene/Sprite.hpp"
 
 class TzMainMenuScene : public eng::Layer {
-public:
+  public:
     // Tags of the layer's children.
     enum Tag { kStoryTag = 8, kGamesTag = 9, kMoreTag = 10, kParentsTag = 11, kStoryWhiteTag = 12 };
     // Tags inside the games button: small discs 80-88, their flickering overlays 90-98.
@@ -38,6 +38,10 @@ public:
     eng::Sprite* gameSprite = nullptr;
     bool flag = false;
 
-private:
+  private:
     bool hit(int tag, eng::Point p) const;
+    void pressGames();
+    void pressStory();
+    void pressMore();
+    void pressParents();
 };
