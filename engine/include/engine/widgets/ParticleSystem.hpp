@@ -6,8 +6,10 @@
 // start and finish colours (0-1), their variances, "sourcePositionVariancex/y",
 // radial and tangential accelerations, "maxRadius"/"minRadius"/"rotatePerSecond" in radius
 // mode, and the texture as "textureFileName" (resolved next to the description first, then
-// as an asset name) or as "textureImageData" (base64 of a gzipped picture). Missing keys
-// other than the required ones read as 0.
+// as an asset name) or as "textureImageData" (base64 of a gzipped picture). Required:
+// "maxParticles", "duration", "particleLifespan", "startParticleSize", and "speed" in
+// gravity mode or "maxRadius" in radius mode; other missing keys read as 0 ("finishParticleSize"
+// and "minRadius" as -1).
 //
 // Particles live in the emitter's own space: a particle starts at the node's origin plus
 // the source variance. The simulation runs in the per-frame update on the engine's clock,

@@ -82,7 +82,8 @@ class ScrollView : public Node, public TouchDelegate {
     bool isBounceable() const { return bounceable_; }
 
     // Scales the container by `scale` (1 = as it was when it became the container),
-    // keeping the centre of the visible part in place.
+    // keeping the centre of the visible part in place. Clamped to the min / max zoom
+    // (0.5-2 by default); applied at once, also when `animated`.
     void setZoomScale(float scale, bool animated = false);
     float zoomScale() const { return zoom_; }
     void setMinMaxZoom(float minScale, float maxScale);
