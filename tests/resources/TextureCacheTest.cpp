@@ -1,6 +1,8 @@
 // Pictures decoded without a display, the texture cache (one texture per file, freeing
 // unused textures when a screen goes, reloading after a lost graphics context) and the file
 // utilities.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +33,82 @@ TEST_F(TextureCacheTest, PicturesDecodeToTheirPixelsWithoutADisplay) {
     EXPECT_TRUE(eng::decodeImage({}).empty());
     EXPECT_FALSE(eng::Texture::create(eng::Image{2, 2, {1, 2, 3}}, "short"))
         << "pixels that do not fill the size";
+}
+
+// Headers announcing a picture far beyond any texture, as a hostile download might.
+std::vector<uint8_t> pngHeader(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> b = eng::encodePng(pbtest::gradient(2, 2));
+    for (int i = 0; i < 4; ++i) {
+        b[size_t(16 + i)] = uint8_t(width >> (24 - 8 * i));
+        b[size_t(20 + i)] = uint8_t(height >> (24 - 8 * i));
+    }
+    return b;
+}
+std::vector<uint8_t> jpegHeader(uint16_t width, uint16_t height) {
+    // SOI, an APP0 segment to walk past, then the frame header SOF0.
+    std::vector<uint8_t> b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+                              0,    1,    1,    0,    0,    1,    0,   1,   0,   0};
+    const std::vector<uint8_t> sof = {
+        0xFF,           0xC0, 0x00, 0x11, 0x08, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8),
+        uint8_t(width), 0x03};
+    b.insert(b.end(), sof.begin(), sof.end());
+    b.resize(b.size() + 64, 0);
+    return b;
+}
+std::vector<uint8_t> gifHeader(uint16_t width, uint16_t height) {
+    return {'G',
+            'I',
+            'F',
+            '8',
+            '9',
+            'a',
+            uint8_t(width),
+            uint8_t(width >> 8),
+            uint8_t(height),
+            uint8_t(height >> 8),
+            0,
+            0,
+            0};
+}
+std::vector<uint8_t> bmpHeader(int32_t width, int32_t height) {
+    std::vector<uint8_t> b(54, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    b[14] = 40;
+    for (int i = 0; i < 4; ++i) {
+        b[size_t(18 + i)] = uint8_t(uint32_t(width) >> (8 * i));
+        b[size_t(22 + i)] = uint8_t(uint32_t(height) >> (8 * i));
+    }
+    return b;
+}
+
+TEST_F(TextureCacheTest, APictureAnnouncingAHugeSizeIsRefusedBeforeDecoding) {
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+        {"wide.png", pngHeader(100000, 4)},     {"tall.png", pngHeader(4, 8193)},
+        {"huge.jpg", jpegHeader(40000, 40000)}, {"huge.gif", gifHeader(65535, 65535)},
+        {"huge.bmp", bmpHeader(20000, -20000)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        write(name, bytes);
+        EXPECT_FALSE(cache().addImage(name)) << name;
+        EXPECT_EQ(countLogged(std::string("\"") + name + "\": picture too large"), 1) << name;
+    }
+    // The largest side allowed still loads.
+    writePng("edge.png", pbtest::gradient(eng::kMaxImageSide, 1));
+    EXPECT_TRUE(cache().addImage("edge.png"));
+}
+
+TEST_F(TextureCacheTest, AJpegIsReadPastItsSegmentsToItsFrameHeader) {
+    // A real JPEG, as SDL_image writes it, decodes: the size check reads its header right.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 12, 7, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(surface);
+    SDL_FillRect(surface, nullptr, 0xFF8040FF);
+    const std::string path = assets_.path() + "photo.jpg";
+    ASSERT_EQ(IMG_SaveJPG(surface, path.c_str(), 90), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    auto texture = cache().addImage("photo.jpg");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->size(), (eng::Size{12, 7}));
 }
 
 TEST_F(TextureCacheTest, APictureIsOneTextureByNameOrByPath) {

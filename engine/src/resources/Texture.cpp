@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "engine/resources/FileUtils.hpp"
 
@@ -23,23 +25,94 @@ Image toRgba(SDL_Surface* decoded) {
         out.height = rgba->h;
         out.rgba.resize(row * size_t(rgba->h));
         const auto* src = static_cast<const uint8_t*>(rgba->pixels);
-        for (int y = 0; y < rgba->h; ++y) std::memcpy(out.rgba.data() + row * size_t(y), src + size_t(rgba->pitch) * size_t(y), row);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(out.rgba.data() + row * size_t(y), src + size_t(rgba->pitch) * size_t(y), row);
         SDL_UnlockSurface(rgba);
     }
     SDL_FreeSurface(rgba);
     return out;
 }
 
+uint32_t be16(const uint8_t* p) {
+    return uint32_t(p[0]) << 8 | p[1];
+}
+uint32_t be32(const uint8_t* p) {
+    return be16(p) << 16 | be16(p + 2);
+}
+uint32_t le16(const uint8_t* p) {
+    return uint32_t(p[1]) << 8 | p[0];
+}
+uint32_t le32(const uint8_t* p) {
+    return le16(p + 2) << 16 | le16(p);
+}
+
+// The size a PNG, JPEG, GIF or BMP header announces, read before anything is decoded (the
+// decoder allocates the whole picture up front); nullopt for other formats or no header.
+std::optional<std::pair<uint64_t, uint64_t>> announcedSize(const std::vector<uint8_t>& b) {
+    const uint8_t* p = b.data();
+    const size_t n = b.size();
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (n >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0)
+        return std::pair{uint64_t(be32(p + 16)), uint64_t(be32(p + 20))};
+    if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
+        return std::pair{uint64_t(le16(p + 6)), uint64_t(le16(p + 8))};
+    if (n >= 26 && p[0] == 'B' && p[1] == 'M') {
+        if (le32(p + 14) == 12) return std::pair{uint64_t(le16(p + 18)), uint64_t(le16(p + 20))};
+        const auto h = int32_t(le32(p + 22));
+        return std::pair{uint64_t(int32_t(le32(p + 18)) < 0 ? 0 : le32(p + 18)),
+                         uint64_t(h < 0 ? -int64_t(h) : int64_t(h))};
+    }
+    if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8) {
+        // Walk the marker segments up to the frame header (SOF0-SOF15 but DHT, JPG and DAC).
+        size_t i = 2;
+        while (i + 4 <= n) {
+            if (p[i] != 0xFF) return std::nullopt;
+            const uint8_t marker = p[i + 1];
+            if (marker == 0xFF) {  // fill byte
+                ++i;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (marker == 0xD9 || marker == 0xDA) return std::nullopt;
+            const size_t length = be16(p + i + 2);
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                if (i + 9 > n) return std::nullopt;
+                return std::pair{uint64_t(be16(p + i + 7)), uint64_t(be16(p + i + 5))};
+            }
+            i += 2 + length;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Image decodeImage(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty() || bytes.size() > size_t(std::numeric_limits<int>::max())) return {};
+    return decodeImage(bytes, nullptr);
+}
+
+Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = why;
+        return Image{};
+    };
+    if (bytes.empty()) return fail("empty file");
+    if (bytes.size() > size_t(std::numeric_limits<int>::max())) return fail("file too large");
+    // A picture from outside (the downloaded ad picture) must not make us allocate gigabytes.
+    if (auto size = announcedSize(bytes);
+        size && (size->first > kMaxImageSide || size->second > kMaxImageSide))
+        return fail("picture too large");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return {};
+    if (!rw) return fail("not a readable picture");
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);  // closes rw
-    if (!decoded) return {};
+    if (!decoded) return fail("not a readable picture");
     Image out = toRgba(decoded);
     SDL_FreeSurface(decoded);
+    if (out.empty() || out.width > kMaxImageSide || out.height > kMaxImageSide)
+        return fail(out.empty() ? "not a readable picture" : "picture too large");
     return out;
 }
 
@@ -53,9 +126,9 @@ Image loadImageFile(const std::string& fullPath) {
 std::vector<uint8_t> encodePng(const Image& image) {
     std::vector<uint8_t> out;
     if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) return out;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                              image.height, 32, image.width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
+                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return out;
     // A growing memory stream: SDL's own memory streams have a fixed size.
     struct Sink {

@@ -37,9 +37,10 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath, std::string& 
         error = "file not found";
         return nullptr;
     }
-    Ptr<Texture> texture = Texture::create(decodeImage(*bytes), path);
+    error.clear();
+    Ptr<Texture> texture = Texture::create(decodeImage(*bytes, &error), path);
     if (!texture) {
-        error = "not a readable picture";
+        if (error.empty()) error = "not a readable picture";
         return nullptr;
     }
     textures_[path] = texture;
@@ -66,7 +67,9 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     textures_.erase(exact);
 }
 
-void TextureCache::removeUnusedTextures() { purgeRequested_ = true; }
+void TextureCache::removeUnusedTextures() {
+    purgeRequested_ = true;
+}
 
 void TextureCache::purgeIfRequested() {
     if (!purgeRequested_) return;

@@ -16,9 +16,13 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Decodes PNG / JPEG / other SDL_image formats from bytes or a file; empty on failure.
-// Needs no display: decoding works before (and without) any window.
+// Pictures wider or taller than this are refused (before decoding, where the header says so).
+inline constexpr int kMaxImageSide = 8192;
+
+// Decodes PNG / JPEG / other SDL_image formats from bytes or a file; empty on failure, with
+// `error` saying why when given. Needs no display: decoding works before (and without) any window.
 Image decodeImage(const std::vector<uint8_t>& bytes);
+Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error);
 Image loadImageFile(const std::string& fullPath);
 // PNG bytes of an image (empty on failure), and the same written to a file (false on failure);
 // for screenshots, and for tests that make their own pictures.
@@ -28,7 +32,7 @@ bool saveImagePng(const Image& image, const std::string& fullPath);
 // A picture in memory plus the renderer's copy of it. The pixels stay in memory so that the
 // renderer can upload them again after the graphics context was re-created.
 class Texture : public Ref {
-public:
+  public:
     // Null when the image is empty or its pixel buffer does not match its size.
     static Ptr<Texture> create(Image image, std::string key);
     int width() const { return image_.width; }
@@ -47,7 +51,7 @@ public:
     std::function<void(void*)> releaseHandle;
     ~Texture() override;
 
-private:
+  private:
     Texture(Image image, std::string key) : image_(std::move(image)), key_(std::move(key)) {}
     Image image_;
     std::string key_;
