@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/render/Renderer.hpp"
 
 namespace eng {
@@ -81,6 +82,10 @@ Point ScrollView::extent() const {
 
 void ScrollView::setContainer(const Ptr<Node>& container) {
     if (!container || container.get() == container_) return;
+    if (container->parent()) {
+        log("ScrollView: the new container already has a parent; remove it from there first");
+        return;
+    }
     if (container_) removeChild(container_, true);
     container_ = container.get();
     container_->ignoreAnchorPointForPosition(false);
