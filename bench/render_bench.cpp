@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -20,7 +21,7 @@ namespace {
 
 std::string assets() {
     if (const char* env = std::getenv("PB_ASSETS"); env && *env) return env;
-    return "assets";
+    return std::filesystem::absolute("assets").string();
 }
 
 eng::Image checker(int size) {
@@ -60,23 +61,33 @@ void BM_BusiestScreen(benchmark::State& state) {
     config.writablePath = "/tmp/";
     eng::Engine engine(std::move(config));
     engine.random().seed(1);
-    // The registered screen with the most nodes once set up.
+    // The registered screen with the most nodes, each shown in turn through the director as
+    // the app shows them (a second into its timeline).
     std::string busiest;
     size_t most = 0;
-    for (const auto& name : ScreenRegistry::names()) {
+    auto show = [&](const std::string& name) {
         auto scene = ScreenRegistry::createScene(name);
-        if (scene && countNodes(*scene) > most) {
-            most = countNodes(*scene);
+        if (!scene) return false;
+        if (engine.director().runningScene())
+            engine.director().replaceScene(scene);
+        else
+            engine.director().runWithScene(scene);
+        for (int i = 0; i < 60; ++i) engine.director().mainLoop(eng::kFrame);
+        return engine.director().runningScene() != nullptr;
+    };
+    for (const auto& name : ScreenRegistry::names()) {
+        if (!show(name)) continue;
+        const size_t nodes = countNodes(*engine.director().runningScene());
+        if (nodes > most) {
+            most = nodes;
             busiest = name;
         }
     }
     auto output = eng::SdlRenderer::createOffscreen(1280, 768);
-    if (busiest.empty() || !output) {
+    if (busiest.empty() || !output || !show(busiest)) {
         state.SkipWithError("no screen to draw");
         return;
     }
-    engine.director().runWithScene(ScreenRegistry::createScene(busiest));
-    for (int i = 0; i < 60; ++i) engine.director().mainLoop(eng::kFrame);  // past its set-up
     engine.director().setRenderer(output.get());
     for (auto _ : state) engine.director().drawScene();
     engine.director().setRenderer(nullptr);

@@ -128,6 +128,24 @@ TEST_F(RenderTest, HigherZDrawsOverLowerAndEqualZInArrivalOrder) {
     EXPECT_TRUE(near(at(out, 1028, 384), kGreen)) << "the child shows where the parent is not";
 }
 
+// Large pictures stretched over the window (the story's backgrounds and strips), on outputs
+// whose scale makes the software renderer's own rectangle path fail.
+TEST_F(RenderTest, LargePicturesStretchedOverTheWindowDrawWhole) {
+    for (const auto& [w, h] : {std::pair{2048, 768}, {1024, 768}, {2048, 700}, {1280, 768}}) {
+        addPicture("wide.png", halvesImage(w, h, kRed, kBlue));
+        auto root = Scene::create();
+        auto sprite = Sprite::create("wide.png");
+        sprite->setAnchorPoint({0, 0});
+        sprite->setScaleX(1280.0f / float(w));
+        sprite->setScaleY(768.0f / float(h));
+        root->addChild(sprite);
+        const Image out = drawNode(*root);
+        EXPECT_TRUE(near(at(out, 5, 5), kRed)) << w << "x" << h;
+        EXPECT_TRUE(near(at(out, 1275, 763), kBlue)) << w << "x" << h;
+        engine().textures().removeTextureForKey("wide.png");
+    }
+}
+
 // The design space is stretched over the whole output, each axis on its own.
 struct StretchCase {
     int width, height;

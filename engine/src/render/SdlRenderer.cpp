@@ -11,15 +11,24 @@
 
 namespace eng {
 
-namespace {
-
 // What a Texture keeps of its upload: the SDL texture, whose renderer made it, and what
 // the pixels were when they were uploaded.
 struct UploadedTexture {
     std::weak_ptr<SdlRenderer::Owner> owner;
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    bool opaque = false;               // every pixel has full alpha
+    bool blending = true;              // the blend mode last set on the SDL texture
+    Color4B tint{255, 255, 255, 255};  // the colour and alpha modulation last set on it
 };
+
+namespace {
+
+bool allOpaque(const Image& image) {
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
+    return true;
+}
 
 void releaseUploaded(void* handle) {
     auto* uploaded = static_cast<UploadedTexture*>(handle);
@@ -175,7 +184,8 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     SDL_UpdateTexture(made, nullptr, image.rgba.data(), image.width * 4);
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    target.rendererHandle = new UploadedTexture{owner_, made, image.width, image.height};
+    target.rendererHandle = new UploadedTexture{owner_,           made, image.width,         image.height,
+                                                allOpaque(image), true, {255, 255, 255, 255}};
     target.releaseHandle = &releaseUploaded;
     target.rendererGeneration = generation_;
     ++uploads_;
@@ -187,9 +197,19 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     if (vertices.empty()) return;
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;  // clipped away
     SDL_Texture* sdlTexture = nullptr;
+    UploadedTexture* uploaded = nullptr;
     if (texture) {
         sdlTexture = textureFor(*texture);
         if (!sdlTexture) return;
+        uploaded = static_cast<UploadedTexture*>(texture->rendererHandle);
+        // An opaque picture drawn at full opacity needs no blending, which the software
+        // renderer pays for on every pixel (the backgrounds cover the whole window).
+        bool blend = !uploaded->opaque;
+        for (size_t i = 0; i < vertices.size() && !blend; ++i) blend = vertices[i].color.a != 255;
+        if (blend != uploaded->blending) {
+            SDL_SetTextureBlendMode(sdlTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            uploaded->blending = blend;
+        }
     }
     auto& out = buffers_->vertices;
     out.resize(vertices.size());
@@ -199,20 +219,63 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         out[i].color = toSdl(v.color);
         out[i].tex_coord = SDL_FPoint{v.uv.x, v.uv.y};
     }
-    if (sdlTexture && software_ && out.size() >= 2) {
-        // SDL's software renderer draws a pair of triangles that form an upright rectangle as
-        // a plain copy, which keeps the picture upright: a quarter-turned picture (its texture
-        // running along the other axis) would come out unturned. Moving every other vertex by
-        // a thousandth of a pixel makes it rasterise the triangles as they are.
-        const Vertex& a = vertices[0];
-        const Vertex& b = vertices[1];
-        const bool edgeAcross = std::abs(b.position.x - a.position.x) > std::abs(b.position.y - a.position.y);
-        const bool uvAcross = std::abs(b.uv.x - a.uv.x) > std::abs(b.uv.y - a.uv.y);
-        if (edgeAcross != uvAcross)
-            for (size_t i = 1; i < out.size(); i += 2) out[i].position.x += 1.0f / 1024;
+    if (uploaded && copyUprightQuad(*uploaded, indices)) return;
+    if (uploaded) setTint(*uploaded, Color4B{255, 255, 255, 255});
+    if (uploaded && software_) {
+        // SDL's software renderer turns a pair of triangles that form an upright rectangle into
+        // a copy of its own, which keeps a quarter-turned picture unturned and can crash on some
+        // scales. Moving each vertex by a few thousandths of a pixel, by amounts that do not
+        // repeat along a row or a column, makes it rasterise the triangles as they are.
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i].position.x += float((i * 7919) % 13 + 1) / 8192.0f;
+            out[i].position.y += float((i * 104729) % 11 + 1) / 8192.0f;
+        }
     }
     SDL_RenderGeometry(renderer_, sdlTexture, out.data(), int(out.size()),
                        indices.empty() ? nullptr : indices.data(), int(indices.size()));
+}
+
+void SdlRenderer::setTint(UploadedTexture& uploaded, Color4B tint) {
+    if (uploaded.tint == tint) return;
+    SDL_SetTextureColorMod(uploaded.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(uploaded.texture, tint.a);
+    uploaded.tint = tint;
+}
+
+bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int> indices) {
+    // Sprites are quads (bl, br, tr, tl; triangles 0 1 2 and 0 2 3); upright ones whose picture
+    // runs along the same axes are drawn as a copy: exact, and much cheaper than triangles.
+    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    const auto& v = buffers_->vertices;
+    if (v.size() != 4 || indices.size() != 6 || !std::equal(indices.begin(), indices.end(), kQuad))
+        return false;
+    const auto same = [](const SDL_Color& a, const SDL_Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    if (!same(v[0].color, v[1].color) || !same(v[0].color, v[2].color) || !same(v[0].color, v[3].color))
+        return false;
+    const auto& p = [&](int i) { return v[size_t(i)].position; };
+    const auto& t = [&](int i) { return v[size_t(i)].tex_coord; };
+    if (p(0).y != p(1).y || p(2).y != p(3).y || p(0).x != p(3).x || p(1).x != p(2).x) return false;
+    if (t(0).y != t(1).y || t(2).y != t(3).y || t(0).x != t(3).x || t(1).x != t(2).x) return false;
+
+    const float w = p(1).x - p(0).x, h = p(3).y - p(0).y;  // signed, in output pixels
+    const float du = t(1).x - t(0).x, dv = t(3).y - t(0).y;
+    if (w == 0 || h == 0 || du == 0 || dv == 0) return true;  // nothing to see
+    int flip = SDL_FLIP_NONE;
+    if ((w < 0) != (du < 0)) flip |= SDL_FLIP_HORIZONTAL;
+    if ((h < 0) != (dv < 0)) flip |= SDL_FLIP_VERTICAL;
+    const float u0 = std::min(t(0).x, t(1).x), v0 = std::min(t(0).y, t(3).y);
+    const SDL_Rect src{int(std::lround(u0 * float(uploaded.width))),
+                       int(std::lround(v0 * float(uploaded.height))),
+                       int(std::lround(std::abs(du) * float(uploaded.width))),
+                       int(std::lround(std::abs(dv) * float(uploaded.height)))};
+    if (src.w <= 0 || src.h <= 0) return true;
+    const SDL_FRect dst{std::min(p(0).x, p(1).x), std::min(p(0).y, p(3).y), std::abs(w), std::abs(h)};
+    const SDL_Color c = v[0].color;
+    setTint(uploaded, Color4B{c.r, c.g, c.b, c.a});
+    SDL_RenderCopyExF(renderer_, uploaded.texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    return true;
 }
 
 void SdlRenderer::pushClip(const Rect& designRect) {

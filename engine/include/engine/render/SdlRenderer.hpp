@@ -24,6 +24,8 @@ struct SDL_Texture;
 
 namespace eng {
 
+struct UploadedTexture;
+
 class SdlRenderer : public Renderer {
   public:
     // A software renderer on its own surface of `width` x `height` pixels. Null, with a
@@ -89,6 +91,8 @@ class SdlRenderer : public Renderer {
     void updateScale();
     SDL_Texture* textureFor(const Texture& texture);
     void applyClip();
+    bool copyUprightQuad(UploadedTexture& uploaded, std::span<const int> indices);
+    void setTint(UploadedTexture& uploaded, Color4B tint);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // offscreen only
