@@ -15,9 +15,13 @@ ANDROIDPlayMovie* ANDROIDPlayMovie::create(const eng::Ptr<eng::Scene>& scene) {
     return shared_;
 }
 
-void ANDROIDPlayMovie::PlayVideo() { JNItools::callJavaStaticVoidMathod("sendMSG_PlayVedio"); }
+void ANDROIDPlayMovie::PlayVideo() {
+    JNItools::callJavaStaticVoidMathod("sendMSG_PlayVedio");
+}
 
-ANDROIDPlayMovie* ANDROIDPlayMovie::sharePlayer() { return shared_; }
+ANDROIDPlayMovie* ANDROIDPlayMovie::sharePlayer() {
+    return shared_;
+}
 
 void ANDROIDPlayMovie::moviePlayEnd() {
     // Detach first: running the scene may call back into the host.
@@ -30,7 +34,9 @@ void ANDROIDPlayMovie::moviePlayEnd() {
     delete this;
 }
 
-void ANDROIDPlayMovie::removeMoviePlayer() { scene_.reset(); }
+void ANDROIDPlayMovie::removeMoviePlayer() {
+    scene_.reset();
+}
 
 void ANDROIDPlayMovie::movieEndedByHost() {
     eng::log("########ANDROIDPlayMovie  removeMoviePlayer");

@@ -5,7 +5,7 @@
 #include "engine/scene/Scene.hpp"
 
 class ANDROIDPlayMovie {
-public:
+  public:
     // A new controller holding (a reference to) `scene`; it becomes sharePlayer(). A controller
     // that already exists is replaced (its scene released) with a log line.
     static ANDROIDPlayMovie* create(const eng::Ptr<eng::Scene>& scene);
@@ -25,7 +25,7 @@ public:
     // Deletes a controller whose movie never ended (the app is being torn down).
     static void discardPending();
 
-private:
+  private:
     explicit ANDROIDPlayMovie(const eng::Ptr<eng::Scene>& scene) : scene_(scene) {}
     ~ANDROIDPlayMovie() = default;
 

@@ -7,4 +7,6 @@ AppConfig& appConfig() {
     return config;
 }
 
-void setAppConfig(AppConfig config) { appConfig() = std::move(config); }
+void setAppConfig(AppConfig config) {
+    appConfig() = std::move(config);
+}

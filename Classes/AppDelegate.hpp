@@ -2,7 +2,7 @@
 // The application object: created by the renderer entry on the first surface, it runs the
 // launch and the background / foreground hooks. It has no state of its own.
 class AppDelegate {
-public:
+  public:
     AppDelegate() = default;
     // Releases the ad service and a movie controller whose movie never ended.
     ~AppDelegate();

@@ -26,7 +26,9 @@ HostBridge& hostBridge() {
     return *bridge;
 }
 
-void setHostBridge(std::shared_ptr<HostBridge> bridge) { installed() = std::move(bridge); }
+void setHostBridge(std::shared_ptr<HostBridge> bridge) {
+    installed() = std::move(bridge);
+}
 
 void InProcessHostBridge::registerMethod(const std::string& classPath, const std::string& name,
                                          const std::string& signature, Handler handler) {
@@ -43,7 +45,8 @@ bool InProcessHostBridge::hasMethod(const std::string& classPath, const std::str
     return methods_.count({classPath, name, signature}) != 0;
 }
 
-std::optional<HostResult> InProcessHostBridge::callStatic(const std::string& classPath, const std::string& name,
+std::optional<HostResult> InProcessHostBridge::callStatic(const std::string& classPath,
+                                                          const std::string& name,
                                                           const std::string& signature,
                                                           const std::vector<eng::HostArg>& args) {
     auto it = methods_.find({classPath, name, signature});

@@ -19,7 +19,7 @@
 using HostResult = std::variant<std::monostate, bool, std::string>;
 
 class HostBridge {
-public:
+  public:
     virtual ~HostBridge() = default;
     // Looks the static method up and calls it with `args` (ints for "I", texts for
     // "Ljava/lang/String;"). nullopt when the class or the method cannot be found. A host
@@ -37,18 +37,19 @@ void setHostBridge(std::shared_ptr<HostBridge> bridge);
 
 // Host methods as plain functions, registered by class path, name and JNI signature.
 class InProcessHostBridge : public HostBridge {
-public:
+  public:
     using Handler = std::function<HostResult(const std::vector<eng::HostArg>& args)>;
     // Registering the same (class, name, signature) again replaces the handler.
     void registerMethod(const std::string& classPath, const std::string& name, const std::string& signature,
                         Handler handler);
-    void unregisterMethod(const std::string& classPath, const std::string& name, const std::string& signature);
+    void unregisterMethod(const std::string& classPath, const std::string& name,
+                          const std::string& signature);
     bool hasMethod(const std::string& classPath, const std::string& name, const std::string& signature) const;
 
     std::optional<HostResult> callStatic(const std::string& classPath, const std::string& name,
                                          const std::string& signature,
                                          const std::vector<eng::HostArg>& args) override;
 
-private:
+  private:
     std::map<std::tuple<std::string, std::string, std::string>, Handler> methods_;
 };

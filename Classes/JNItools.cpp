@@ -31,7 +31,9 @@ void JNItools::callJavaStaticVoidMathod(const char* name) {
     if (!call(name, "()V", {})) eng::log("%s", kMissing);
 }
 
-void JNItools::callJavaPaseKeyBack() { callJavaStaticVoidMathod("sendMSG_ColoseAPPDialog"); }
+void JNItools::callJavaPaseKeyBack() {
+    callJavaStaticVoidMathod("sendMSG_ColoseAPPDialog");
+}
 
 void JNItools::callJavaStaticIntegerMathod(const char* name, int value) {
     publish({name ? name : "", {value}, std::nullopt});

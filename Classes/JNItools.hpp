@@ -12,7 +12,7 @@ inline constexpr const char* kNativeTools = "com/quillora/nativetools/AndroidToo
 }  // namespace hostclass
 
 class JNItools {
-public:
+  public:
     // "()V"
     static void callJavaStaticVoidMathod(const char* name);
     // The host's quit dialog: callJavaStaticVoidMathod("sendMSG_ColoseAPPDialog").

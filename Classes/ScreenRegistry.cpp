@@ -18,7 +18,9 @@ bool ScreenRegistry::add(const std::string& className, Factory factory) {
     return true;
 }
 
-bool ScreenRegistry::has(const std::string& className) { return table().count(className) != 0; }
+bool ScreenRegistry::has(const std::string& className) {
+    return table().count(className) != 0;
+}
 
 std::vector<std::string> ScreenRegistry::names() {
     std::vector<std::string> out;

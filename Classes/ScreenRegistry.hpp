@@ -14,7 +14,7 @@
 #include "engine/scene/Scene.hpp"
 
 class ScreenRegistry {
-public:
+  public:
     using Factory = std::function<eng::Ptr<eng::Scene>()>;
 
     // Registers (or replaces) the factory of a class name. Answers true, for static registrars.
@@ -33,8 +33,8 @@ public:
 
 #define PB_SCREEN_CONCAT2(a, b) a##b
 #define PB_SCREEN_CONCAT(a, b) PB_SCREEN_CONCAT2(a, b)
-#define PB_REGISTER_SCREEN(ClassName, factory)                                                         \
-    namespace {                                                                                        \
-    [[maybe_unused]] const bool PB_SCREEN_CONCAT(pbScreenRegistered_, ClassName) =                     \
-        ::ScreenRegistry::add(#ClassName, factory);                                                    \
+#define PB_REGISTER_SCREEN(ClassName, factory)                                                            \
+    namespace {                                                                                           \
+    [[maybe_unused]] const bool PB_SCREEN_CONCAT(pbScreenRegistered_,                                     \
+                                                 ClassName) = ::ScreenRegistry::add(#ClassName, factory); \
     }

@@ -37,7 +37,9 @@ Ptr<TzGameMenuScene> TzGameMenuScene::create() {
     return layer;
 }
 
-TzGameMenuScene::~TzGameMenuScene() { sendUmengMsg("TzGameMenuScene", kUMengPageEnd); }
+TzGameMenuScene::~TzGameMenuScene() {
+    sendUmengMsg("TzGameMenuScene", kUMengPageEnd);
+}
 
 bool TzGameMenuScene::init() {
     if (!Layer::init()) return false;
@@ -81,7 +83,8 @@ bool TzGameMenuScene::init() {
     hand->setPosition(win.width * 0.5f, 686);
     addChild(hand, 16);
     hand->runAction(sequence(repeat(sequence(scaleTo(0.3s, 1.1f), scaleTo(0.17s, 1.0f)), 2),
-                             moveBy(0.2s, {0, 300}), delay(1s), callFuncN([this](Node* n) { removeHand(n); })));
+                             moveBy(0.2s, {0, 300}), delay(1s),
+                             callFuncN([this](Node* n) { removeHand(n); })));
     return true;
 }
 
@@ -101,7 +104,8 @@ bool TzGameMenuScene::hitGame(int tag, const Sprite* caption, Point p) const {
            (caption && caption->boundingBox().containsPoint(p));
 }
 
-void TzGameMenuScene::pressGame(int tag, const char* event, bool eventFirst, void (TzGameMenuScene::*then)()) {
+void TzGameMenuScene::pressGame(int tag, const char* event, bool eventFirst,
+                                void (TzGameMenuScene::*then)()) {
     if (eventFirst) sendUmengMsg(event, kUMengEvent);
     if (Node* picture = getChildByTag(tag)) picture->setScale(1.13f);
     if (!eventFirst) sendUmengMsg(event, kUMengEvent);
@@ -118,7 +122,8 @@ bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
         pressGame(kGame2Tag, "ClickCardGame", false, &TzGameMenuScene::repleaceGame2);
     if (hitGame(kGame3Tag, caption3, p))
         pressGame(kGame3Tag, "ClickCakeGame", false, &TzGameMenuScene::repleaceGame3);
-    if (const Node* home = getChildByTag(kHomeTag); touchOpen && home && home->boundingBox().containsPoint(p)) {
+    if (const Node* home = getChildByTag(kHomeTag);
+        touchOpen && home && home->boundingBox().containsPoint(p)) {
         touchOpen = false;
         getChildByTag(kHomeTag)->setScale(1.2f);
         audio().playEffect(kClick);
@@ -143,4 +148,6 @@ void TzGameMenuScene::repleaceGame3() {
 }
 
 // The game music goes on into the main menu until it starts its own.
-void TzGameMenuScene::repleaceMain() { ScreenRegistry::replaceScene("TzMainMenuScene"); }
+void TzGameMenuScene::repleaceMain() {
+    ScreenRegistry::replaceScene("TzMainMenuScene");
+}

@@ -5,7 +5,7 @@
 #include "engine/scene/Sprite.hpp"
 
 class TzGameMenuScene : public eng::Layer {
-public:
+  public:
     enum Tag { kGame1Tag = 20, kGame2Tag = 21, kGame3Tag = 22, kHomeTag = 23 };
 
     // A new scene holding a new game menu layer; null when the layer's set-up failed.
@@ -30,7 +30,7 @@ public:
     eng::Sprite* caption2 = nullptr;
     eng::Sprite* caption3 = nullptr;
 
-private:
+  private:
     // A game button: its picture or its caption contains the point, while the buttons are open.
     bool hitGame(int tag, const eng::Sprite* caption, eng::Point p) const;
     void pressGame(int tag, const char* event, bool eventFirst, void (TzGameMenuScene::*then)());

@@ -5,7 +5,8 @@
 #include "engine/Engine.hpp"
 
 void sendUmengMsg(std::string text, UMengEventType type) {
-    if (auto* engine = eng::Engine::currentOrNull()) engine->events().publish(eng::AnalyticsEvent{text, int(type)});
+    if (auto* engine = eng::Engine::currentOrNull())
+        engine->events().publish(eng::AnalyticsEvent{text, int(type)});
     // A host without the method drops the message silently.
     hostBridge().callStatic(hostclass::kActivity, "sendMSG_UmengAnalytics", "(Ljava/lang/String;I)V",
                             {std::move(text), int(type)});

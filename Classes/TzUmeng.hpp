@@ -14,7 +14,7 @@ enum UMengEventType {
 void sendUmengMsg(std::string text, UMengEventType type);
 
 class TzUmeng {
-public:
+  public:
     static void event(const char* text) { sendUmengMsg(text ? text : "", kUMengEvent); }
     static void beginLogPageView(const char* text) { sendUmengMsg(text ? text : "", kUMengPageBegin); }
     static void endLogPageView(const char* text) { sendUmengMsg(text ? text : "", kUMengPageEnd); }
