@@ -40,13 +40,13 @@ eng::Image checker(int size) {
     return image;
 }
 
-// Where sprite i of n stands, turned and scaled a little, the same for both contenders.
+// Where sprite i stands, scaled a little and, when `turned`, rotated; the same for both contenders.
 struct Placement {
     float x, y, rotation, scale;
 };
-Placement place(int i) {
-    return {float((i * 97) % 1216 + 32), float((i * 57) % 704 + 32), float((i * 13) % 360),
-            0.75f + (i % 5) * 0.1f};
+Placement place(int i, bool turned) {
+    return {float((i * 97) % 1216 + 32), float((i * 57) % 704 + 32), turned ? float((i * 13) % 360) : 0.0f,
+            0.75f + float(i % 5) * 0.1f};
 }
 
 size_t countNodes(const eng::Node& node) {
@@ -103,7 +103,7 @@ void BM_EngineSprites(benchmark::State& state) {
     auto scene = eng::Scene::create();
     for (int i = 0; i < state.range(0); ++i) {
         auto sprite = eng::Sprite::createWithTexture(texture);
-        const Placement p = place(i);
+        const Placement p = place(i, state.range(1) != 0);
         sprite->setPosition(p.x, p.y);
         sprite->setRotation(p.rotation);
         sprite->setScale(p.scale);
@@ -117,7 +117,11 @@ void BM_EngineSprites(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_EngineSprites)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Arguments: N sprites, turned (1) or upright (0).
+BENCHMARK(BM_EngineSprites)
+    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->ArgNames({"n", "turned"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PlainSdlSprites(benchmark::State& state) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 768, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -132,7 +136,7 @@ void BM_PlainSdlSprites(benchmark::State& state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (int i = 0; i < state.range(0); ++i) {
-            const Placement p = place(i);
+            const Placement p = place(i, state.range(1) != 0);
             const float size = 64 * p.scale;
             const SDL_FRect dst{p.x - size / 2, 768 - p.y - size / 2, size, size};
             SDL_RenderCopyExF(renderer, texture, nullptr, &dst, p.rotation, nullptr, SDL_FLIP_NONE);
@@ -144,7 +148,10 @@ void BM_PlainSdlSprites(benchmark::State& state) {
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
 }
-BENCHMARK(BM_PlainSdlSprites)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSdlSprites)
+    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->ArgNames({"n", "turned"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
