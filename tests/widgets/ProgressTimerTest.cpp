@@ -82,6 +82,26 @@ TEST_F(ProgressTimerTest, DrawsTheUncoveredPartOfItsPicture) {
     EXPECT_EQ(r.calls[0].texture, bar->sprite()->texture().get());
 }
 
+TEST_F(ProgressTimerTest, RadialSweepsClockwiseFromTwelveOclock) {
+    auto bar = makeBar({0.5f, 0.5f}, {1, 1});
+    bar->setType(ProgressTimer::Type::Radial);
+    bar->setPosition(100, 100);  // the 200 x 40 box spans x 0-200, y 80-120
+    bar->setPercentage(25);
+    const auto r = widgettest::drawNode(*bar);
+    ASSERT_EQ(r.calls.size(), 1u);
+    const auto& v = r.calls[0].vertices;
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_EQ(v[0].position, Point(100, 100));  // the fan's centre
+    EXPECT_NEAR(v[1].position.x, 100, 1e-3);    // starts straight up
+    EXPECT_NEAR(v[1].position.y, 120, 1e-3);
+    EXPECT_NEAR(v.back().position.x, 200, 1e-3);  // a quarter turn: straight right
+    EXPECT_NEAR(v.back().position.y, 100, 1e-3);
+    for (const auto& vertex : v) {
+        EXPECT_GE(vertex.position.x, 100 - 1e-3);  // only the top right quarter
+        EXPECT_GE(vertex.position.y, 100 - 1e-3);
+    }
+}
+
 TEST_F(ProgressTimerTest, ProgressToRunsFromTheCurrentPercentage) {
     auto bar = makeBar({0, 0}, {1, 0});
     bar->setPercentage(20);

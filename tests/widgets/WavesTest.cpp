@@ -98,6 +98,24 @@ TEST_F(WavesTest, FlatAgainWhenTheEffectEndsOrIsStopped) {
     EXPECT_EQ(eng::activeGridEffectCount(*cake), 0u);
 }
 
+TEST_F(WavesTest, ChildrenAreDeformedByTheSameWavesAsTheirParent) {
+    const std::string file = writable_.path() + "candle.png";
+    widgettest::writePicture(file, 20, 20);
+    auto child = eng::Sprite::create(file);
+    child->setPosition(70, 30);  // in the cake's space: covers x 60-80, y 20-40
+    cake->addChild(child);
+    cake->runAction(eng::waves(1s, {10, 10}, 2, 4, true, true));
+    run(0.4s);
+    const auto r = draw();
+    ASSERT_EQ(r.calls.size(), 2u);
+    const auto& v = r.calls[1].vertices;
+    ASSERT_EQ(v.size(), 121u);
+    // The child's top right vertex sits at (80, 40) of the cake's space.
+    const Point d = eng::wavesDisplacement({80, 40}, 0.4f, 2, 4, true, true);
+    EXPECT_NEAR(v.back().position.x, 350 + 80 + d.x, 1e-3);
+    EXPECT_NEAR(v.back().position.y, 275 + 40 + d.y, 1e-3);
+}
+
 TEST_F(WavesTest, TwoOverlappingEffectsBothShow) {
     // As on the cake page: each touch starts another effect without stopping the first.
     cake->runAction(eng::waves(1s, {10, 10}, 2, 3, true, true));
