@@ -254,12 +254,8 @@ Sprite* TzStoyBaseScene::addRow(const StoryRow& row, Node* parent) {
                                               : Sprite::createWithSpriteFrameName(row.picture);
     if (row.fill == StoryFill::Window) {
         const Size win = director().visibleSize();
-        const Size own = sprite->contentSize();
         sprite->setPosition(win.width / 2, win.height / 2);
-        if (own.width > 0 && own.height > 0) {
-            sprite->setScaleX(win.width / own.width);
-            sprite->setScaleY(win.height / own.height);
-        }
+        stretchLike(sprite, sprite);
     } else {
         sprite->setPosition(row.at);
         if (row.scale != 1.0f) sprite->setScale(row.scale);
@@ -278,6 +274,15 @@ std::vector<Sprite*> TzStoyBaseScene::addRows(std::initializer_list<StoryRow> ro
     made.reserve(rows.size());
     for (const auto& row : rows) made.push_back(addRow(row, parent));
     return made;
+}
+
+void TzStoyBaseScene::stretchLike(Node* node, const Node* picture) const {
+    if (!node || !picture) return;
+    const Size win = director().visibleSize();
+    const Size own = picture->contentSize();
+    if (own.width <= 0 || own.height <= 0) return;
+    node->setScaleX(win.width / own.width);
+    node->setScaleY(win.height / own.height);
 }
 
 Point TzStoyBaseScene::touchPoint(const Touch& touch) const {

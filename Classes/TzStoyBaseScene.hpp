@@ -155,6 +155,10 @@ class TzStoyBaseScene : public eng::Layer {
     eng::Sprite* addRow(const StoryRow& row, eng::Node* parent = nullptr);
     // All rows in order, into the same parent; the sprites in row order.
     std::vector<eng::Sprite*> addRows(std::initializer_list<StoryRow> rows, eng::Node* parent = nullptr);
+    // Gives `node` the stretch that fits `picture` to the visible size (scale-x = visible width /
+    // the picture's width, scale-y likewise): a picture laid over a stretched background takes
+    // the background's stretch, not its own. A picture without area leaves the scale alone.
+    void stretchLike(eng::Node* node, const eng::Node* picture) const;
 
     // A touch's point in the layer's own space (targets keep working while the layer moves).
     eng::Point touchPoint(const eng::Touch& touch) const;
