@@ -10,6 +10,31 @@
 //   each rule on its own, a gate flag cleared before its reaction runs;
 // - the common word-picture reaction (touchWord), timed call-backs on the layer (after);
 // - the page's atlas, unloaded with the textures no node uses when the page is destroyed.
+//
+// A page in outline:
+//
+//     PB_REGISTER_SCREEN(YStoy_five, [] { return YStoy_five::scene(); })
+//     Ptr<YStoy_five> YStoy_five::create() { return createStoryPage<YStoy_five>(); }
+//     Ptr<Scene> YStoy_five::scene() { return storyPageScene<YStoy_five>(); }
+//
+//     bool YStoy_five::init() {
+//         if (!TzStoyBaseScene::init()) return false;
+//         setTouchEnabled(true);
+//         loadAtlas("stoy5Images.plist");
+//         addRows({{.picture = "y1p5bg.jpg", .from = StoryFrom::File, .z = 2, .fill = StoryFill::Window},
+//                  {.picture = "y1p5ban.png", .at = {618, 557}, .z = 5, .tag = 2, .opacity = 0}});
+//         after(0.5s, [this] { playVoice(); });
+//         goNextWarning(13);
+//         return true;
+//     }
+//     bool YStoy_five::onTouchBegan(const Touch& touch) {
+//         runTouchTable(touchPoint(touch), {
+//             {StoryTarget::byTag(3), &touchOpen, [this] { return cakeReady; }, [this] { feedCake(); }},
+//             {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(4); }},
+//             {StoryTarget::byRect(117, 550, 150, 150), nullptr, nullptr, [this] { yanAction(); }},
+//         });
+//         return true;
+//     }
 #include <functional>
 #include <initializer_list>
 #include <string>
