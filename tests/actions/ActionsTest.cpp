@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct TweenCase {
     std::function<std::vector<float>(const Node&)> read;
     std::vector<float> half, end;
 };
+
+void PrintTo(const TweenCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<float> scales(const Node& n) {
     return {n.scaleX(), n.scaleY()};
@@ -186,6 +189,8 @@ struct CurveCase {
     float half;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+
 class EasingCurves : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(EasingCurves, AreExactAtBothEndsAndKnownAtTheMiddle) {
@@ -320,6 +325,8 @@ struct EndlessCase {
     const char* name;
     Ptr<Action> (*make)(const Ptr<Action>&);
 };
+
+void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
 
 class EndlessRepeat : public pbtest::StageTest, public ::testing::WithParamInterface<EndlessCase> {};
 

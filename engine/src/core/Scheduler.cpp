@@ -123,7 +123,11 @@ void Scheduler::runTimers(SchedulerEntry& e, double dt) {
             if (!active(e)) return;
             Timer& after = e.timers[j];
             if (last || !after.alive || after.generation != generation) break;
-            if (threshold < kTimeEpsilon) break;  // every-frame timers run once a step
+            // Every-frame timers run once a step, also in the step their first delay ends.
+            if (after.interval < kTimeEpsilon) {
+                after.elapsed = 0;
+                break;
+            }
             if (runs + 1 == kMaxTimerRunsPerStep) after.elapsed = 0;
         }
     }
