@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 namespace adlist {
 
@@ -23,8 +24,13 @@ bool parseJson(const std::string& text, Json::Value& root) {
     }
 }
 
+// The member `name` of an object, or null (without jsoncpp's assertion on other kinds).
+const Json::Value* member(const Json::Value& object, std::string_view name) {
+    return object.isObject() ? object.find(name.data(), name.data() + name.size()) : nullptr;
+}
+
 std::optional<std::string> textMember(const Json::Value& object, const char* name) {
-    const Json::Value* v = object.find(name, name + std::char_traits<char>::length(name));
+    const Json::Value* v = member(object, name);
     if (!v || !v->isString()) return std::nullopt;
     return v->asString();
 }
@@ -39,15 +45,13 @@ std::vector<Entry> matchingEntries(const std::string& text, int displayOrder, Pa
         return out;
     }
     if (result) *result = Parse::Ok;
-    if (!root.isObject()) return out;
-    const Json::Value* data = root.find("data", "data" + 4);
-    if (!data || !data->isObject()) return out;
-    const Json::Value* list = data->find("resourceList", "resourceList" + 12);
+    const Json::Value* data = member(root, "data");
+    if (!data) return out;
+    const Json::Value* list = member(*data, "resourceList");
     if (!list || !list->isArray()) return out;
     for (Json::ArrayIndex i = 0; i < list->size(); ++i) {
         const Json::Value& item = (*list)[i];
-        if (!item.isObject()) continue;
-        const Json::Value* order = item.find("displayOrder", "displayOrder" + 12);
+        const Json::Value* order = member(item, "displayOrder");
         if (!order || !order->isInt() || order->asInt() != displayOrder) continue;
         std::optional<std::string> original = textMember(item, "original");
         if (!original) continue;

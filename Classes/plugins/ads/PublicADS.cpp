@@ -19,10 +19,17 @@ namespace {
 PublicADS* g_shared = nullptr;
 
 // Workers that have not yet handed their request to the client. releaseShared() waits for
-// them: the client (and the engine that owns it) must outlive every send().
-std::mutex g_workerMutex;
-std::condition_variable g_workerDone;
-int g_workers = 0;  // guarded by g_workerMutex
+// them: the client (and the engine that owns it) must outlive every send(). Never destroyed,
+// so a worker finishing while the process exits touches nothing that is gone.
+struct Workers {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;  // guarded by mutex
+};
+Workers& workers() {
+    static Workers* w = new Workers;
+    return *w;
+}
 
 // What a worker needs, copied on the main thread before it starts. The receiver's reference
 // was taken on the main thread too; the worker only moves it into the request.
@@ -71,8 +78,9 @@ PublicADS* PublicADS::sharedOrNull() {
 
 void PublicADS::releaseShared() {
     {
-        std::unique_lock lock(g_workerMutex);
-        g_workerDone.wait(lock, [] { return g_workers == 0; });
+        Workers& w = workers();
+        std::unique_lock lock(w.mutex);
+        w.done.wait(lock, [&w] { return w.running == 0; });
     }
     PublicADS* ads = std::exchange(g_shared, nullptr);
     if (!ads) return;
@@ -143,8 +151,8 @@ int PublicADS::getAds_thread_start() {
                               [this](const eng::HttpResponse& r) { getRecommendFinish(this, &r); },
                               limits_};
     {
-        std::lock_guard lock(g_workerMutex);
-        ++g_workers;
+        std::lock_guard lock(workers().mutex);
+        ++workers().running;
     }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -154,8 +162,8 @@ int PublicADS::getAds_thread_start() {
     eng::log("%s(%d)-%s:\n", __FILE__, 118, "getAds_thread_start");
     if (error != 0) {
         delete job;
-        std::lock_guard lock(g_workerMutex);
-        --g_workers;
+        std::lock_guard lock(workers().mutex);
+        --workers().running;
     }
     return error;
 }
@@ -175,11 +183,10 @@ void* PublicADS::getAds_thread_run(void* arg) {
     job->http->send(std::move(request));
     eng::log("getRequestData = %s", job->body.c_str());
     delete job;
-    {
-        std::lock_guard lock(g_workerMutex);
-        --g_workers;
-    }
-    g_workerDone.notify_all();
+    Workers& w = workers();
+    std::lock_guard lock(w.mutex);
+    --w.running;
+    w.done.notify_all();  // under the lock: the waiter cannot return before we are done with it
     return nullptr;
 }
 
