@@ -107,6 +107,9 @@ TEST_F(LayerTouch, ALayerIsSizedToTheWindowAndPlacedByItsCorner) {
     EXPECT_EQ(layer->anchorPoint(), (Point{0.5f, 0.5f}));
     layer->setPosition(100, 50);
     EXPECT_EQ(layer->boundingBox(), (Rect{100, 50, 1280, 768}));
+    layer->ignoreAnchorPointForPosition(false);  // told otherwise: the centre stands at the position
+    layer->setPosition(640, 384);
+    EXPECT_EQ(layer->boundingBox(), (Rect{0, 0, 1280, 768}));
 }
 
 TEST_F(LayerTouch, TouchHandlingIsRegisteredOnlyWhileTheLayerIsOnTheStage) {
