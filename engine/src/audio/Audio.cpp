@@ -100,7 +100,9 @@ void Audio::setBackgroundMusicVolume(float volume) {
     backend_->setMusicVolume(volume_);
 }
 
-bool Audio::isBackgroundMusicPlaying() const { return backend_->isMusicPlaying(); }
+bool Audio::isBackgroundMusicPlaying() const {
+    return backend_->isMusicPlaying();
+}
 
 void Audio::preloadEffect(const std::string& file) {
     publish(EffectEvent{"preload", file, std::nullopt, std::nullopt});

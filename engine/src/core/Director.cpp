@@ -48,7 +48,9 @@ Point Director::convertFromSurface(Point pixels) const {
             (frameSize_.height - pixels.y) * design_.height / frameSize_.height};
 }
 
-Transition* Director::runningTransition() const { return dynamic_cast<Transition*>(running_.get()); }
+Transition* Director::runningTransition() const {
+    return dynamic_cast<Transition*>(running_.get());
+}
 
 // --- scenes ------------------------------------------------------------------------------
 
@@ -212,7 +214,9 @@ void Director::mainLoopWallClock(Seconds sinceLastFrame) {
     mainLoop(dt);
 }
 
-void Director::pause() { paused_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
 
 void Director::resume() {
     if (!paused_) return;
@@ -220,7 +224,9 @@ void Director::resume() {
     justResumed_ = true;
 }
 
-void Director::end() { ended_ = true; }
+void Director::end() {
+    ended_ = true;
+}
 
 void Director::drawScene() {
     if (!renderer_) return;

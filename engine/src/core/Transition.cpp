@@ -43,7 +43,9 @@ void Transition::start(Scene* outgoing) {
     if (in_) in_->onEnter();
 }
 
-void Transition::advance(double dt) { elapsed_ = std::min(duration_, elapsed_ + std::max(0.0, dt)); }
+void Transition::advance(double dt) {
+    elapsed_ = std::min(duration_, elapsed_ + std::max(0.0, dt));
+}
 
 Ptr<Scene> Transition::releaseInScene() {
     out_ = nullptr;

@@ -11,12 +11,12 @@ namespace {
 // While a handler runs, a node it removes (its own, say) stays alive until the handler has
 // returned, as during a scheduler step.
 class ReleaseGuard {
-public:
+  public:
     ReleaseGuard() {
         if (Engine* e = Engine::currentOrNull()) hold_.emplace(e->scheduler());
     }
 
-private:
+  private:
     std::optional<Scheduler::ReleaseHold> hold_;
 };
 }  // namespace
@@ -67,7 +67,8 @@ bool TouchDispatcher::hasDelegate(const TouchDelegate* delegate) const {
 }
 
 size_t TouchDispatcher::delegateCount() const {
-    auto live = std::count_if(handlers_.begin(), handlers_.end(), [](const Handler& h) { return !h.removed; });
+    auto live =
+        std::count_if(handlers_.begin(), handlers_.end(), [](const Handler& h) { return !h.removed; });
     return size_t(live) + pendingAdds_.size();
 }
 
@@ -112,9 +113,15 @@ void TouchDispatcher::dispatchClaimed(Phase phase) {
         // does from there (switching itself off and on again, say) starts from a clean state.
         if (phase != Phase::Moved) h.claimed = false;
         switch (phase) {
-            case Phase::Moved: delegate->onTouchMoved(touch_); break;
-            case Phase::Ended: delegate->onTouchEnded(touch_); break;
-            case Phase::Cancelled: delegate->onTouchCancelled(touch_); break;
+            case Phase::Moved:
+                delegate->onTouchMoved(touch_);
+                break;
+            case Phase::Ended:
+                delegate->onTouchEnded(touch_);
+                break;
+            case Phase::Cancelled:
+                delegate->onTouchCancelled(touch_);
+                break;
         }
     }
     --dispatchDepth_;

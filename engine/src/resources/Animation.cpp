@@ -63,7 +63,8 @@ Ptr<Animation> Animation::createWithFrameNames(const std::vector<std::string>& n
 std::vector<std::string> Animation::frameNames(const char* pattern, const std::vector<int>& numbers) {
     std::vector<std::string> names;
     if (!pattern || !oneIntConversion(pattern)) {
-        log("Animation: frame-name pattern \"%s\" needs exactly one integer conversion", pattern ? pattern : "");
+        log("Animation: frame-name pattern \"%s\" needs exactly one integer conversion",
+            pattern ? pattern : "");
         return names;
     }
     names.reserve(numbers.size());

@@ -2,8 +2,8 @@
 
 namespace eng {
 
-Ptr<SpriteFrame> SpriteFrame::create(Ptr<Texture> texture, Rect rect, bool rotated, Point offset, Size originalSize,
-                                     std::string name) {
+Ptr<SpriteFrame> SpriteFrame::create(Ptr<Texture> texture, Rect rect, bool rotated, Point offset,
+                                     Size originalSize, std::string name) {
     if (!texture) return nullptr;
     Ptr<SpriteFrame> frame(new SpriteFrame());
     frame->texture_ = std::move(texture);

@@ -92,7 +92,9 @@ bool numbers(plist_t node, float* out, int count) {
     return n == count;
 }
 
-plist_t item(plist_t dict, const char* key) { return plist_dict_get_item(dict, key); }
+plist_t item(plist_t dict, const char* key) {
+    return plist_dict_get_item(dict, key);
+}
 
 bool readFrame(const std::string& name, plist_t dict, AtlasInfo& out, std::string& error) {
     AtlasFrameInfo f;
@@ -122,7 +124,8 @@ bool readFrame(const std::string& name, plist_t dict, AtlasInfo& out, std::strin
     } else if (item(dict, "textureRect")) {  // format 3
         float r[4], o[2] = {0, 0}, s[2];
         if (!numbers(item(dict, "textureRect"), r, 4)) return bad("textureRect");
-        if (item(dict, "spriteOffset") && !numbers(item(dict, "spriteOffset"), o, 2)) return bad("spriteOffset");
+        if (item(dict, "spriteOffset") && !numbers(item(dict, "spriteOffset"), o, 2))
+            return bad("spriteOffset");
         f.rect = Rect(r[0], r[1], r[2], r[3]);
         f.offset = Point(o[0], o[1]);
         if (item(dict, "spriteSourceSize")) {
@@ -193,7 +196,8 @@ bool parseAtlas(const std::vector<uint8_t>& plistBytes, AtlasInfo& out, std::str
             return false;
         }
         out.textureFileName = text(item(meta, "textureFileName")).value_or("");
-        if (out.textureFileName.empty()) out.textureFileName = text(item(meta, "realTextureFileName")).value_or("");
+        if (out.textureFileName.empty())
+            out.textureFileName = text(item(meta, "realTextureFileName")).value_or("");
     }
     plist_t frames = item(raw, "frames");
     if (!frames || plist_get_node_type(frames) != PLIST_DICT) {
@@ -235,7 +239,9 @@ std::string SpriteFrameCache::atlasKey(const std::string& plist) const {
     return engine ? engine->files().fullPathForFilename(plist) : plist;
 }
 
-bool SpriteFrameCache::isLoaded(const std::string& plist) const { return atlases_.count(atlasKey(plist)) != 0; }
+bool SpriteFrameCache::isLoaded(const std::string& plist) const {
+    return atlases_.count(atlasKey(plist)) != 0;
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string key = atlasKey(plist);
@@ -257,9 +263,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::string textureName = info.textureFileName;
     if (textureName.empty()) {
         const size_t dot = plist.find_last_of('.');
-        textureName = (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? plist
-                                                                                               : plist.substr(0, dot)) +
-                      ".png";
+        textureName =
+            (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? plist
+                                                                                     : plist.substr(0, dot)) +
+            ".png";
     } else if (textureName.front() != '/') {
         textureName = dir + textureName;
     }
@@ -275,8 +282,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
         if (f.rect.origin.x + w > tw || f.rect.origin.y + h > th)
             return fail("corrupt: frame \"" + f.name + "\" lies outside the texture \"" + textureName + "\"");
-        atlas.frames.emplace_back(f.name,
-                                  SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize, f.name));
+        atlas.frames.emplace_back(
+            f.name, SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize, f.name));
     }
     for (const auto& [name, frame] : atlas.frames) frames_[name] = frame;
     atlases_.emplace(key, std::move(atlas));

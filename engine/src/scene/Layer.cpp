@@ -31,13 +31,17 @@ Layer::~Layer() {
     }
 }
 
-bool Layer::init() { return true; }
+bool Layer::init() {
+    return true;
+}
 
 void Layer::registerWithTouchDispatcher() {
     Engine::current().touch().addTargetedDelegate(this, 0, false);
 }
 
-void Layer::unregisterTouch() { Engine::current().touch().removeDelegate(this); }
+void Layer::unregisterTouch() {
+    Engine::current().touch().removeDelegate(this);
+}
 
 void Layer::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled_) return;

@@ -6,7 +6,9 @@ namespace eng {
 
 // --- MenuItemImage -------------------------------------------------------------------
 
-MenuItemImage::MenuItemImage() { setAnchorPoint({0.5f, 0.5f}); }
+MenuItemImage::MenuItemImage() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 Ptr<MenuItemImage> MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                          std::function<void(Node*)> callback) {

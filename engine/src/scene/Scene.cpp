@@ -4,7 +4,9 @@
 
 namespace eng {
 
-Ptr<Scene> Scene::create() { return make<Scene>(); }
+Ptr<Scene> Scene::create() {
+    return make<Scene>();
+}
 
 Scene::Scene() {
     ignoreAnchorPointForPosition(true);
@@ -13,6 +15,8 @@ Scene::Scene() {
     setContentSize(e ? e->director().visibleSize() : Size{1280, 768});
 }
 
-Node* Scene::screenLayer() const { return children().empty() ? nullptr : children().front().get(); }
+Node* Scene::screenLayer() const {
+    return children().empty() ? nullptr : children().front().get();
+}
 
 }  // namespace eng

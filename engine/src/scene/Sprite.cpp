@@ -8,9 +8,13 @@
 
 namespace eng {
 
-Sprite::Sprite() { setAnchorPoint(Point(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Point(0.5f, 0.5f));
+}
 
-Ptr<Sprite> Sprite::create() { return make<Sprite>(); }
+Ptr<Sprite> Sprite::create() {
+    return make<Sprite>();
+}
 
 Ptr<Sprite> Sprite::create(const std::string& file) {
     Ptr<Sprite> sprite = make<Sprite>();

@@ -9,7 +9,7 @@
 namespace eng {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void preloadMusic(const std::string& fullPath) {}
     // Replaces the current track and starts it from the beginning, even when it is the same file.
@@ -30,7 +30,7 @@ public:
 
 // Does nothing (a device with no sound, or a run that must be quiet).
 class SilentAudioBackend : public AudioBackend {
-public:
+  public:
     void playMusic(const std::string&, bool) override {}
     void stopMusic() override {}
     void pauseMusic() override {}
@@ -43,7 +43,7 @@ public:
 
 // Remembers the state a listener would hear, for tests.
 class RecordingAudioBackend : public AudioBackend {
-public:
+  public:
     enum class MusicState { Stopped, Playing, Paused };
     void playMusic(const std::string& path, bool loop) override;
     void stopMusic() override { music = MusicState::Stopped; }
@@ -74,7 +74,7 @@ public:
 // app gave it, then forwarded with the name resolved against the asset root. A missing sound
 // is the backend's to report; the call stays silent. Main thread only.
 class Audio {
-public:
+  public:
     // A null backend means silence.
     explicit Audio(std::unique_ptr<AudioBackend> backend);
     ~Audio();
@@ -102,7 +102,7 @@ public:
     void stopEffect(int id);
     void stopAllEffects();
 
-private:
+  private:
     std::string resolve(const std::string& file) const;
     enum class MusicState { Stopped, Playing, Paused };
     std::unique_ptr<AudioBackend> backend_;

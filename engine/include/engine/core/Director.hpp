@@ -20,7 +20,7 @@ class Renderer;
 class Transition;
 
 class Director {
-public:
+  public:
     Director();
     ~Director();
     Director(const Director&) = delete;
@@ -88,7 +88,7 @@ public:
     // it has run its duration).
     void finishTransition();
 
-private:
+  private:
     bool acceptRequest(const Ptr<Scene>& scene, const char* what);
     void applyPending();
     void publishSceneEvent(const std::string& op, Scene* shown, const Transition* transition);

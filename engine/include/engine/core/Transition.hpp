@@ -10,7 +10,7 @@
 namespace eng {
 
 class Transition : public Scene {
-public:
+  public:
     enum class Kind { PageTurn, SlideInB };
     // Null (with a log line) when `scene` is null. A negative duration counts as 0.
     static Ptr<Transition> pageTurn(Seconds duration, const Ptr<Scene>& scene, bool backwards);
@@ -40,7 +40,7 @@ public:
     void onExit() override;
     void cleanup() override;
 
-private:
+  private:
     Transition(Kind kind, double duration, const Ptr<Scene>& in, bool backwards);
     Kind kind_;
     double duration_;

@@ -30,7 +30,7 @@ struct Touch {
 };
 
 class TouchDelegate {
-public:
+  public:
     virtual ~TouchDelegate() = default;
     virtual bool onTouchBegan(const Touch& touch) = 0;
     virtual void onTouchMoved(const Touch& touch) {}
@@ -39,7 +39,7 @@ public:
 };
 
 class TouchDispatcher {
-public:
+  public:
     static constexpr int kMenuPriority = -128;
 
     // The delegate is borrowed: it must remove itself before it is destroyed (layers and
@@ -66,7 +66,7 @@ public:
     void setDispatchEnabled(bool enabled) { enabled_ = enabled; }
     bool isDispatchEnabled() const { return enabled_; }
 
-private:
+  private:
     struct Handler {
         TouchDelegate* delegate;
         int priority;
@@ -94,13 +94,13 @@ private:
 // Back-key delivery to the layers that enabled it, in the order they enabled it. Delegates
 // are borrowed, like touch delegates; the same rules apply to changes during a delivery.
 class KeypadDelegate {
-public:
+  public:
     virtual ~KeypadDelegate() = default;
     virtual void keyBackClicked() = 0;
 };
 
 class KeypadDispatcher {
-public:
+  public:
     // Adding a delegate that is already there changes nothing.
     void add(KeypadDelegate* d);
     void remove(KeypadDelegate* d);
@@ -111,7 +111,7 @@ public:
     void setDispatchEnabled(bool enabled) { enabled_ = enabled; }
     bool isDispatchEnabled() const { return enabled_; }
 
-private:
+  private:
     std::vector<KeypadDelegate*> delegates_;  // null: removed during a delivery
     std::vector<KeypadDelegate*> pendingAdds_;
     int dispatchDepth_ = 0;

@@ -10,7 +10,7 @@ namespace eng {
 
 // Frames shown one after another, each for `delayPerUnit`.
 class Animation : public Ref {
-public:
+  public:
     static Ptr<Animation> create(std::vector<Ptr<SpriteFrame>> frames, Seconds delayPerUnit);
     // Frames looked up by name in the frame cache; missing ones are skipped with a log line.
     static Ptr<Animation> createWithFrameNames(const std::vector<std::string>& names, Seconds delayPerUnit);
@@ -30,7 +30,7 @@ public:
     bool restoreOriginalFrame() const { return restore_; }
     void setRestoreOriginalFrame(bool r) { restore_ = r; }
 
-private:
+  private:
     std::vector<Ptr<SpriteFrame>> frames_;
     Seconds delay_{0};
     bool restore_ = false;

@@ -10,7 +10,7 @@
 namespace eng {
 
 class FileUtils {
-public:
+  public:
     void setAssetRoot(std::string dir) { assetRoot_ = std::move(dir); }
     const std::string& assetRoot() const { return assetRoot_; }
     // Always ends with '/'.
@@ -27,7 +27,7 @@ public:
     // sees a half-written file. Answers false (and leaves the old file) on failure.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
 
-private:
+  private:
     std::string assetRoot_ = ".";
     std::string writablePath_ = "./";
 };

@@ -10,7 +10,7 @@ namespace eng {
 // the texture), `offset` of the trimmed centre from the original centre (y up), and the
 // original untrimmed size.
 class SpriteFrame : public Ref {
-public:
+  public:
     // Null without a texture.
     static Ptr<SpriteFrame> create(Ptr<Texture> texture, Rect rect, bool rotated, Point offset,
                                    Size originalSize, std::string name);
@@ -23,7 +23,7 @@ public:
     Size originalSize() const { return originalSize_; }
     const std::string& name() const { return name_; }
 
-private:
+  private:
     SpriteFrame() = default;
     Ptr<Texture> texture_;
     Rect rect_;

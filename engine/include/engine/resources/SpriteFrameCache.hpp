@@ -17,7 +17,7 @@
 namespace eng {
 
 class SpriteFrameCache {
-public:
+  public:
     // Loads an atlas by name (or path); loading one already loaded is harmless and answers
     // true. A missing or corrupt plist, or a missing texture, is one log line naming the
     // file; answers false then and adds no frame. A frame name another loaded atlas also
@@ -35,7 +35,7 @@ public:
     size_t frameCount() const { return frames_.size(); }
     size_t atlasCount() const { return atlases_.size(); }
 
-private:
+  private:
     struct Atlas {
         std::vector<std::pair<std::string, Ptr<SpriteFrame>>> frames;
         uint64_t order = 0;  // load order: the newest atlas wins a shared frame name

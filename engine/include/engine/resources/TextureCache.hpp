@@ -12,7 +12,7 @@ class FileUtils;
 // relatively ("y1homg.png") and by its full path is one texture; look-ups take either form.
 // Textures added with addTexture keep the key they were given. Main thread only.
 class TextureCache {
-public:
+  public:
     // Loads (once) and answers the texture of a picture name or path; null with one log
     // line naming the file when it is missing or cannot be decoded (failures are not
     // remembered, so a file written later loads on the next call).
@@ -40,7 +40,7 @@ public:
     bool contains(const std::string& key) const { return findKey(key) != nullptr; }
     void removeAll();
 
-private:
+  private:
     const std::string* findKey(const std::string& key) const;
     static const FileUtils& files();
 

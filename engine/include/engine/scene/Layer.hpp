@@ -11,7 +11,7 @@ namespace eng {
 // handler at priority 0 that does not swallow). The back key, once enabled, is delivered
 // while the layer is on the stage. Per-frame logic: scheduleUpdate() and update(dt).
 class Layer : public Node, public TouchDelegate, public KeypadDelegate {
-public:
+  public:
     static Ptr<Layer> create();
     Layer();
     ~Layer() override;
@@ -36,7 +36,7 @@ public:
     void onEnter() override;
     void onExit() override;
 
-private:
+  private:
     void unregisterTouch();
     bool touchEnabled_ = false;
     bool keypadEnabled_ = false;

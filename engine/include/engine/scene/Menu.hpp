@@ -12,7 +12,7 @@ namespace eng {
 // are children at the item's origin; the item takes the normal image's size and turns
 // about its centre. The call-back runs on release over the item and is handed the item.
 class MenuItemImage : public Node {
-public:
+  public:
     static Ptr<MenuItemImage> create(const std::string& normalImage, const std::string& selectedImage,
                                      std::function<void(Node*)> callback);
     MenuItemImage();
@@ -31,7 +31,7 @@ public:
     // Whether a design-space point lies on the item (its content, in its own space).
     bool containsWorldPoint(Point world) const;
 
-private:
+  private:
     Sprite* normal_ = nullptr;
     Sprite* selectedSprite_ = nullptr;
     std::function<void(Node*)> callback_;
@@ -44,7 +44,7 @@ private:
 // keeps working while the director is paused. While the finger moves, the item under it
 // shows as selected; releasing over an item runs that item's call-back.
 class Menu : public Node, public TouchDelegate {
-public:
+  public:
     static Ptr<Menu> create(std::vector<Ptr<MenuItemImage>> items);
     static Ptr<Menu> create(const Ptr<MenuItemImage>& item) { return create(std::vector{item}); }
     Menu();
@@ -62,7 +62,7 @@ public:
     // The item shown pressed, null when none.
     MenuItemImage* selectedItem() const { return selectedItem_.get(); }
 
-private:
+  private:
     MenuItemImage* itemForTouch(const Touch& touch) const;
     bool isShown() const;
     void select(MenuItemImage* item);

@@ -12,7 +12,7 @@ namespace eng {
 // picture or frame gives an empty sprite (content size zero, draws nothing) and one log
 // line; the factories still hand back a usable sprite, so a screen keeps working.
 class Sprite : public Node {
-public:
+  public:
     static Ptr<Sprite> create();
     static Ptr<Sprite> create(const std::string& file);
     static Ptr<Sprite> createWithSpriteFrameName(const std::string& frameName);
@@ -49,7 +49,7 @@ public:
     Quad quad(const DrawState& state) const;
     void draw(Renderer& renderer, const DrawState& state) override;
 
-private:
+  private:
     void show(const Ptr<SpriteFrame>& frame);
     void clearPicture();
 
