@@ -12,8 +12,12 @@ namespace pbtest {
 
 class StageTest : public EngineTest {
   protected:
-    StageTest() : stage(eng::Node::create()) { stage->onEnter(); }
+    StageTest() : stage(eng::Node::create()) {
+        stage->onEnter();
+        stage->onEnterTransitionDidFinish();
+    }
     ~StageTest() override {
+        stage->onExitTransitionDidStart();
         stage->onExit();
         stage->cleanup();
     }

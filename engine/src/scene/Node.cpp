@@ -103,7 +103,9 @@ Node* Node::addChild(const Ptr<Node>& child, int z, int tag) {
     sortedDirty_ = true;
     if (running_) {
         child->onEnter();
-        child->onEnterTransitionDidFinish();
+        // Added while this node is still entering (from an onEnter, or during the transition
+        // that brings it in), the child hears of the finished entrance with its parent, once.
+        if (entered_) child->onEnterTransitionDidFinish();
     }
     return child.get();
 }
@@ -204,12 +206,14 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
+    entered_ = true;
     std::vector<Ptr<Node>> list = children_;
     for (auto& child : list)
         if (child->parent_ == this) child->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
+    entered_ = false;
     std::vector<Ptr<Node>> list = children_;
     for (auto& child : list)
         if (child->parent_ == this) child->onExitTransitionDidStart();
@@ -218,6 +222,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pauseSchedulerAndActions();
     running_ = false;
+    entered_ = false;
     std::vector<Ptr<Node>> leaving = children_;
     for (auto& child : leaving)
         if (child->parent_ == this && child->running_) child->onExit();

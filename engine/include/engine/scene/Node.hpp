@@ -238,6 +238,7 @@ private:
     int opacity_ = 255;
     Color3B color_;
     bool visible_ = true, flipX_ = false, ignoreAnchor_ = false, running_ = false;
+    bool entered_ = false;  // onEnterTransitionDidFinish reached, no exit since
     bool schedPaused_ = true;
     int tag_ = kNoTag, z_ = 0;
     unsigned arrival_ = 0;
