@@ -1,10 +1,19 @@
 #include "AudioChoice.hpp"
 
+#include <string>
+
+#include "engine/audio/MixerAudio.hpp"
+
 namespace desk {
 
 std::unique_ptr<eng::AudioBackend> makeAudioBackend(std::ostream& err) {
-    err << "picturebook: no audio backend in this build; playing silently\n";
-    return nullptr;
+    std::string error;
+    auto mixer = eng::MixerAudioBackend::open({}, &error);
+    if (!mixer) {
+        err << "picturebook: no sound device (" << error << "); playing silently\n";
+        return nullptr;
+    }
+    return mixer;
 }
 
 }  // namespace desk

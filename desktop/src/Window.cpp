@@ -35,23 +35,38 @@ bool realVideoDriver() {
     return name != "dummy" && name != "offscreen" && name != "evdev";
 }
 
+// One line of text centred on a design-space point, drawn with SDL next to the scene.
+void drawText(eng::SdlRenderer& r, TTF_Font* font, const char* line, eng::Point centreAt, SDL_Color color) {
+    if (!font || color.a == 0) return;
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line, SDL_Color{color.r, color.g, color.b, 255});
+    if (!s) return;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r.sdlRenderer(), s);
+    if (t) {
+        SDL_SetTextureAlphaMod(t, color.a);
+        const eng::Size out = r.outputSize(), d = r.designSize();
+        const float sx = out.width / d.width, sy = out.height / d.height;
+        const eng::Point centre = r.toPixels(centreAt);
+        SDL_FRect dst{centre.x - s->w * sx / 2, centre.y - s->h * sy / 2, s->w * sx, s->h * sy};
+        SDL_RenderCopyF(r.sdlRenderer(), t, nullptr, &dst);
+        SDL_DestroyTexture(t);
+    }
+    SDL_FreeSurface(s);
+}
+
+TTF_Font* openFont(const std::string& assetRoot, int size) {
+    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    for (const std::string& path : {assetRoot + "/ArialRoundedMTBold.ttf",
+                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
+                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
+        if (TTF_Font* font = TTF_OpenFont(path.c_str(), size)) return font;
+    return nullptr;
+}
+
 // The stand-in for the intro movie: a night sky, a full moon and the book's title.
 class TitleCard {
   public:
-    explicit TitleCard(const std::string& assetRoot) {
-        if (TTF_WasInit() || TTF_Init() == 0) {
-            for (const std::string& path :
-                 {assetRoot + "/ArialRoundedMTBold.ttf",
-                  std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
-                  std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
-                title_ = TTF_OpenFont(path.c_str(), 64);
-                if (title_) {
-                    subtitle_ = TTF_OpenFont(path.c_str(), 30);
-                    break;
-                }
-            }
-        }
-    }
+    explicit TitleCard(const std::string& assetRoot)
+        : title_(openFont(assetRoot, 64)), subtitle_(openFont(assetRoot, 30)) {}
     ~TitleCard() {
         if (title_) TTF_CloseFont(title_);
         if (subtitle_) TTF_CloseFont(subtitle_);
@@ -86,26 +101,52 @@ class TitleCard {
         }
         r.drawTriangles(nullptr, v, idx);
     }
-    // One line of text centred at design height `y`, drawn with SDL next to the scene.
     static void text(eng::SdlRenderer& r, TTF_Font* font, const char* line, float y, uint8_t alpha) {
-        if (!font || alpha == 0) return;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line, SDL_Color{255, 250, 230, 255});
-        if (!s) return;
-        SDL_Texture* t = SDL_CreateTextureFromSurface(r.sdlRenderer(), s);
-        if (t) {
-            SDL_SetTextureAlphaMod(t, alpha);
-            const eng::Size out = r.outputSize(), d = r.designSize();
-            const float sx = out.width / d.width, sy = out.height / d.height;
-            const eng::Point centre = r.toPixels({d.width / 2, y});
-            SDL_FRect dst{centre.x - s->w * sx / 2, centre.y - s->h * sy / 2, s->w * sx, s->h * sy};
-            SDL_RenderCopyF(r.sdlRenderer(), t, nullptr, &dst);
-            SDL_DestroyTexture(t);
-        }
-        SDL_FreeSurface(s);
+        drawText(r, font, line, {r.designSize().width / 2, y}, SDL_Color{255, 250, 230, alpha});
     }
 
     TTF_Font* title_ = nullptr;
     TTF_Font* subtitle_ = nullptr;
+};
+
+// The quit dialog drawn in the window, for desktops where SDL has no system dialog to show
+// (no dialog helper, no X core fonts). Enter or Y quits, Escape, Backspace or N stays; the
+// two buttons answer the same to a click.
+class QuitPanel {
+  public:
+    explicit QuitPanel(const std::string& assetRoot) : font_(openFont(assetRoot, 30)) {}
+    ~QuitPanel() {
+        if (font_) TTF_CloseFont(font_);
+    }
+    bool isOpen() const { return open_; }
+    void open() { open_ = true; }
+    void close() { open_ = false; }
+
+    // What a design-space click answers: 1 quit, 0 stay, -1 neither button.
+    int answerAt(eng::Point p) const {
+        if (kQuit.containsPoint(p)) return 1;
+        if (kStay.containsPoint(p)) return 0;
+        return -1;
+    }
+
+    void draw(eng::SdlRenderer& r) const {
+        if (!open_) return;
+        const eng::Size d = r.designSize();
+        eng::fillRect(r, eng::Rect(0, 0, d.width, d.height), {0, 0, 0, 150});
+        eng::fillRect(r, eng::Rect(386, 250, 508, 268), {60, 50, 40, 255});
+        eng::fillRect(r, eng::Rect(390, 254, 500, 260), {250, 246, 235, 255});
+        eng::fillRect(r, kStay, {70, 150, 90, 255});
+        eng::fillRect(r, kQuit, {190, 70, 60, 255});
+        drawText(r, font_, "Close the picture book?", {640, 440}, {50, 40, 30, 255});
+        drawText(r, font_, "Keep reading", {kStay.midX(), kStay.midY()}, {255, 255, 255, 255});
+        drawText(r, font_, "Quit", {kQuit.midX(), kQuit.midY()}, {255, 255, 255, 255});
+    }
+
+  private:
+    static constexpr eng::Rect kStay{420, 284, 210, 70};
+    static constexpr eng::Rect kQuit{650, 284, 210, 70};
+    TTF_Font* font_ = nullptr;
+    bool open_ = false;
 };
 
 // The initial window: the asked size, or the design size shrunk to fit the screen.
@@ -167,6 +208,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             return 1;
         }
         TitleCard card(options.assets);
+        QuitPanel panel(options.assets);
 
         // Host answers are delivered between frames, on the main thread, like a device's
         // host does: never from inside the core's own call into the host.
@@ -186,6 +228,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         renderer->setOverlay([&](eng::SdlRenderer& r) {
             if (movieStarted)
                 card.draw(r, std::chrono::duration<double>(Clock::now() - *movieStarted).count());
+            panel.draw(r);
         });
 
         eng::EngineConfig config;
@@ -216,6 +259,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         auto toBackground = [&](bool away) {
             if (away == background) return;
             background = away;
+            out << (away ? "picturebook: the app goes to the background" : "picturebook: the app is back")
+                << std::endl;
             if (away)
                 glue::enterBackground();
             else
@@ -251,6 +296,20 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         }
                         break;
                     case SDL_MOUSEBUTTONDOWN:
+                        if (panel.isOpen()) {  // the dialog takes the clicks while it is up
+                            int ww = 1, wh = 1;
+                            SDL_GetWindowSize(window, &ww, &wh);
+                            const eng::Size d = renderer->designSize();
+                            const int choice =
+                                panel.answerAt({e.button.x * d.width / float(std::max(1, ww)),
+                                                d.height - e.button.y * d.height / float(std::max(1, wh))});
+                            if (choice >= 0) {
+                                panel.close();
+                                answers.push_back(choice == 1 ? glue::nativeCloseApp
+                                                              : glue::nativeCancleCloseApp);
+                            }
+                            break;
+                        }
                         if (e.button.button == SDL_BUTTON_LEFT && !pressed) {
                             if (movieStarted) {  // a click skips the title card
                                 movieStarted.reset();
@@ -276,6 +335,18 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         }
                         break;
                     case SDL_KEYDOWN:
+                        if (panel.isOpen() && !e.key.repeat) {
+                            const SDL_Keycode k = e.key.keysym.sym;
+                            const bool quitKey = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_y;
+                            const bool stayKey =
+                                k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK || k == SDLK_n;
+                            if (quitKey || stayKey) {
+                                panel.close();
+                                answers.push_back(quitKey ? glue::nativeCloseApp
+                                                          : glue::nativeCancleCloseApp);
+                            }
+                            break;
+                        }
                         if (!e.key.repeat &&
                             (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                              e.key.keysym.sym == SDLK_AC_BACK))
@@ -306,11 +377,12 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                                              buttons,
                                              nullptr};
                 int choice = 0;
-                if (SDL_ShowMessageBox(&box, &choice) != 0) {
-                    err << "the quit dialog cannot be shown (" << SDL_GetError() << "); staying\n";
-                    choice = 0;
+                if (SDL_ShowMessageBox(&box, &choice) == 0) {
+                    answers.push_back(choice == 1 ? glue::nativeCloseApp : glue::nativeCancleCloseApp);
+                } else {
+                    err << "no system dialog (" << SDL_GetError() << "); asking in the window\n";
+                    panel.open();
                 }
-                answers.push_back(choice == 1 ? glue::nativeCloseApp : glue::nativeCancleCloseApp);
                 last = Clock::now();  // the dialog's wait is not a frame
             }
             while (!answers.empty()) {
