@@ -165,6 +165,16 @@ TEST_F(Driver, HostAnswersLifecycleAndScreens) {
     EXPECT_LT(r.lines.back()["frame"].asInt(), 300);
 }
 
+TEST_F(Driver, AdServerOptionLeadsToATracedRequest) {
+    // Nothing listens on the discard port: the request is made, traced and refused.
+    const Outcome r = run("wait 0.5\n", {"--ad-server", "http://127.0.0.1:9"});
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    const auto requests = r.find("http", {{"method", "POST"}});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["url"].asString(), "http://127.0.0.1:9/api/app/resourcelist_ng.json?");
+    EXPECT_FALSE(requests[0]["tag"].asString().empty());
+}
+
 TEST_F(Driver, ScreenshotFollowsTheSizeOption) {
     const Outcome r =
         run(std::string(kStartToMenu) + "screenshot " + path("small.png") + "\n", {"--size", "640x384"});
