@@ -20,6 +20,8 @@ if [ "$build_rc" -ne 0 ]; then
     exit 1
 fi
 
+# SDL needs no display and no sound device in the tests.
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 out=$(mktemp)
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300) 2>&1 | tee "$out"
 rc=${PIPESTATUS[0]}

@@ -129,6 +129,7 @@ TEST_F(PackInEngine, ParticleDescriptionsGiveAVisibleSparkle) {
 // Sounds keep their ".mp3" names but hold WAV data; the mixer must take them by content, as
 // effects and as music, and each effect must sound different.
 TEST(GeneratedPack, SoundsDecodeByContentAndDiffer) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device needed
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
     std::set<std::vector<unsigned char>> distinct;
