@@ -25,9 +25,8 @@ bool isScreen(const std::string& name) {
 
 class Driver {
   public:
-    Driver(const Options& options, Trace& trace, LocalHost& host, eng::SdlRenderer& renderer,
-           std::ostream& err)
-        : options_(options), trace_(trace), host_(host), renderer_(renderer), err_(err) {}
+    Driver(Trace& trace, LocalHost& host, eng::SdlRenderer& renderer, std::ostream& err)
+        : trace_(trace), host_(host), renderer_(renderer), err_(err) {}
 
     // Runs every command; answers the exit status.
     int run(const std::vector<Command>& script, const std::string& scriptName) {
@@ -158,7 +157,6 @@ class Driver {
     }
 
     static constexpr int kFinger = 0;
-    const Options& options_;
     Trace& trace_;
     LocalHost& host_;
     eng::SdlRenderer& renderer_;
@@ -231,7 +229,7 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << "the app did not start\n";
         return kExitFailure;
     }
-    Driver driver(options, trace, host, *renderer, err);
+    Driver driver(trace, host, *renderer, err);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {
