@@ -274,6 +274,13 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                     case SDL_QUIT:
                         quit = true;
                         break;
+                    case SDL_RENDER_DEVICE_RESET: {
+                        // The graphics context was lost: the renderer entry's later call reloads
+                        // the textures and tells the screens the app is in the foreground again.
+                        const eng::Size px = renderer->outputSize();
+                        glue::surfaceCreated(int(px.width), int(px.height));
+                        break;
+                    }
                     case SDL_WINDOWEVENT:
                         switch (e.window.event) {
                             case SDL_WINDOWEVENT_MINIMIZED:
