@@ -65,36 +65,43 @@ TEST(AdListTexts, TextMembersOfOtherKindsAreAbsent) {
 }
 
 // The message must stay one JSON object with exactly the three values, whatever they hold.
-TEST(AdDownloadMessage, IsValidJsonWithTheValuesUnchanged) {
+void expectMessageOf(const std::string& message, const std::string& name, const std::string& url,
+                     const std::string& package) {
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    ASSERT_TRUE(reader->parse(message.data(), message.data() + message.size(), &root, &errors)) << message;
+    EXPECT_EQ(root.getMemberNames(), (std::vector<std::string>{"appname", "apppackage", "downurl"}));
+    EXPECT_EQ(root["appname"].asString(), name);
+    EXPECT_EQ(root["downurl"].asString(), url);
+    EXPECT_EQ(root["apppackage"].asString(), package);
+}
+
+TEST(AdDownloadMessage, IsTheHostsFormatWithEveryValueEscaped) {
+    EXPECT_EQ(
+        adlist::downloadMessage("Moon App", "http://dl.example/app.apk", "com.example.moonapp"),
+        R"({"appname":"Moon App","downurl":"http://dl.example/app.apk","apppackage":"com.example.moonapp"})");
     struct Case {
         std::string name, url, package;
     };
     const std::vector<Case> cases = {
-        {"Moon App", "http://dl.example/app.apk", "com.example.moonapp"},
         {R"(Say "hi" \ there)", "http://x/?a=\"b\"&c=\\", "com.x"},
         {"line\nbreak\ttab\x01", "u", "p"},
         {"月饼 app", "http://例子.测试/下载", "com.例"},
         {"\",\"downurl\":\"http://evil\"", "http://good", "p"},
-        {std::string(300, 'n'), "http://dl.example/" + std::string(400, 'u'), std::string(200, 'p')},
     };
-    for (const auto& c : cases) {
-        const std::string message = adlist::downloadMessage(c.name, c.url, c.package);
-        Json::Value root;
-        Json::CharReaderBuilder builder;
-        builder["failIfExtra"] = true;
-        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-        std::string errors;
-        ASSERT_TRUE(reader->parse(message.data(), message.data() + message.size(), &root, &errors))
-            << message;
-        EXPECT_EQ(root.getMemberNames(), (std::vector<std::string>{"appname", "apppackage", "downurl"}));
-        EXPECT_EQ(root["appname"].asString(), c.name);
-        EXPECT_EQ(root["downurl"].asString(), c.url);
-        EXPECT_EQ(root["apppackage"].asString(), c.package);
-    }
-    // The plain case is exactly the host's format.
-    EXPECT_EQ(
-        adlist::downloadMessage("Moon App", "http://dl.example/app.apk", "com.example.moonapp"),
-        R"({"appname":"Moon App","downurl":"http://dl.example/app.apk","apppackage":"com.example.moonapp"})");
+    for (const auto& c : cases)
+        expectMessageOf(adlist::downloadMessage(c.name, c.url, c.package), c.name, c.url, c.package);
+}
+
+// The host gets the whole message however long it is: cutting it would hand over broken JSON.
+TEST(AdDownloadMessage, ALongMessageIsSentWholeNotCut) {
+    const std::string name(300, 'n'), url = "http://dl.example/" + std::string(400, 'u'), package(200, 'p');
+    const std::string message = adlist::downloadMessage(name, url, package);
+    EXPECT_GT(message.size(), 900u);
+    expectMessageOf(message, name, url, package);
 }
 
 class PublicAdsTest : public pbtest::EngineTest {
