@@ -1,5 +1,6 @@
 #include "engine/Engine.hpp"
 
+#include <atomic>
 #include <cassert>
 
 #include "engine/base/Log.hpp"
@@ -9,13 +10,13 @@
 namespace eng {
 
 namespace {
-Engine* g_current = nullptr;
-}
+// Read from other threads too: the log publishes their lines on the current engine's bus.
+std::atomic<Engine*> g_current{nullptr};
+}  // namespace
 
 Engine::Engine(EngineConfig config)
     : audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioBackend>()) {
-    previous_ = g_current;
-    g_current = this;
+    previous_ = g_current.exchange(this);
     files_.setAssetRoot(config.assetRoot);
     files_.setWritablePath(config.writablePath);
     director_.setFrameSize(config.frameSize);
@@ -27,15 +28,16 @@ Engine::~Engine() {
     director_.end();
     director_.mainLoop(Seconds{0});
     http_.reset();
-    g_current = previous_;
+    g_current.store(previous_);
 }
 
 Engine& Engine::current() {
-    assert(g_current && "no engine: make an eng::Engine first");
-    return *g_current;
+    Engine* e = g_current.load();
+    assert(e && "no engine: make an eng::Engine first");
+    return *e;
 }
 
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull() { return g_current.load(); }
 
 Settings& Engine::settings() {
     if (!settings_) settings_ = std::make_unique<Settings>(files_.writablePath() + "UserDefault.xml");
