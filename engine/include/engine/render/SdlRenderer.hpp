@@ -8,6 +8,10 @@
 // Textures are uploaded from eng::Texture's RGBA pixels on first use, and again when the
 // texture cache's generation changes (the graphics context was re-created), when the
 // texture's pixels were replaced, or when another renderer uploaded it last.
+//
+// A textured quad that stands upright on the output with its picture along the same axes (a
+// sprite that is not turned; flips and any scale allowed) is drawn as an SDL copy; everything
+// else as SDL geometry. Opaque pictures drawn at full opacity are drawn without blending.
 // Main thread only, like everything that draws.
 #include <functional>
 #include <memory>
