@@ -3,7 +3,7 @@
 //  - N sprites drawn by the engine (scene graph walk, transforms, geometry calls) against the
 //    same N pictures drawn with plain SDL copy calls; the ratio of the two is the engine's
 //    overhead per sprite.
-// Run from the build folder (the pack is ./assets there) or set PB_ASSETS.
+// The pack is the build's own (or ./assets, or PB_ASSETS when set).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,11 @@ namespace {
 
 std::string assets() {
     if (const char* env = std::getenv("PB_ASSETS"); env && *env) return env;
+#ifdef PB_BINARY_DIR
+    return PB_BINARY_DIR "/assets";  // the pack of the build this benchmark belongs to
+#else
     return std::filesystem::absolute("assets").string();
+#endif
 }
 
 eng::Image checker(int size) {
