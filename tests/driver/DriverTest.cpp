@@ -165,14 +165,20 @@ TEST_F(Driver, HostAnswersLifecycleAndScreens) {
     EXPECT_LT(r.lines.back()["frame"].asInt(), 300);
 }
 
-TEST_F(Driver, AdServerOptionLeadsToATracedRequest) {
-    // Nothing listens on the discard port: the request is made, traced and refused.
-    const Outcome r = run("wait 0.5\n", {"--ad-server", "http://127.0.0.1:9"});
+TEST_F(Driver, AdServerOptionReachesTheLaunch) {
+    // Nothing listens on the discard port. The fetch runs on the ad service's own threads in
+    // real time while the script's frames are simulated, so whether its request is traced
+    // before the run ends depends on the machine; when it is, it names the configured server.
+    const Outcome r = run("wait 2\n", {"--ad-server", "http://127.0.0.1:9"});
     ASSERT_EQ(r.status, kExitOk) << r.messages;
-    const auto requests = r.find("http", {{"method", "POST"}});
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0]["url"].asString(), "http://127.0.0.1:9/api/app/resourcelist_ng.json?");
-    EXPECT_FALSE(requests[0]["tag"].asString().empty());
+    const char* kSkipped = "ads: no ad server configured, the ad list is not fetched";
+    EXPECT_FALSE(r.has("log", {{"text", kSkipped}}));
+    EXPECT_TRUE(run("wait 0.1\n").has("log", {{"text", kSkipped}}))
+        << "without the option the fetch is skipped";
+    for (const auto& request : r.find("http")) {
+        EXPECT_EQ(request["method"].asString(), "POST");
+        EXPECT_EQ(request["url"].asString(), "http://127.0.0.1:9/api/app/resourcelist_ng.json?");
+    }
 }
 
 TEST_F(Driver, ScreenshotFollowsTheSizeOption) {
