@@ -67,11 +67,11 @@ void Scheduler::step(Seconds dtSeconds) {
         SchedulerEntry& e = *entries_[i];
         if (active(e) && !e.actions.empty()) runActions(e, dt);
     }
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = 0; mayHaveUpdates_ && i < entries_.size(); ++i) {
         SchedulerEntry& e = *entries_[i];
         if (active(e) && e.update && e.updateAddedStep != step_) e.target->update(float(dt));
     }
-    for (size_t i = 0; i < entries_.size(); ++i) {
+    for (size_t i = 0; mayHaveTimers_ && i < entries_.size(); ++i) {
         SchedulerEntry& e = *entries_[i];
         if (active(e) && !e.timers.empty()) runTimers(e, dt);
     }
@@ -219,6 +219,7 @@ void Scheduler::scheduleUpdate(Node* node) {
     SchedulerEntry& e = entryFor(node);
     if (e.update) return;
     e.update = true;
+    mayHaveUpdates_ = true;
     e.updateAddedStep = step_;
 }
 
@@ -241,6 +242,7 @@ void Scheduler::schedule(Node* node, TimerKey key, std::function<void(float)> fn
         timer = &e.timers.back();
         timer->key = key;
     }
+    mayHaveTimers_ = true;
     timer->fn = std::move(fn);
     timer->interval = std::max(0.0, interval.count());
     timer->repeat = repeat;
@@ -301,12 +303,15 @@ void Scheduler::compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
     std::vector<Ptr<Node>> released;
+    mayHaveUpdates_ = mayHaveTimers_ = false;
     for (auto& e : entries_) {
         if (!e->alive) {
             e->actions.clear();
             continue;
         }
         sweepEntry(*e, released);
+        mayHaveUpdates_ = mayHaveUpdates_ || e->update;
+        mayHaveTimers_ = mayHaveTimers_ || !e->timers.empty();
         if (e->empty()) {
             e->target->setSchedulerEntry(nullptr);
             e->alive = false;

@@ -132,6 +132,9 @@ private:
     int holds_ = 0;
     bool stepping_ = false;
     bool needsCompact_ = false;
+    // Whether any entry may have a per-frame update / a timer: set when one is added, made
+    // exact again by compact(). The passes for them are skipped when false.
+    bool mayHaveUpdates_ = false, mayHaveTimers_ = false;
     bool destroying_ = false;
 };
 
