@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,7 +38,9 @@ struct TweenCase {
     std::vector<float> half, end;
 };
 
-void PrintTo(const TweenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TweenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<float> scales(const Node& n) {
     return {n.scaleX(), n.scaleY()};
@@ -189,7 +191,9 @@ struct CurveCase {
     float half;
 };
 
-void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EasingCurves : public ::testing::TestWithParam<CurveCase> {};
 
@@ -326,7 +330,9 @@ struct EndlessCase {
     Ptr<Action> (*make)(const Ptr<Action>&);
 };
 
-void PrintTo(const EndlessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndlessCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EndlessRepeat : public pbtest::StageTest, public ::testing::WithParamInterface<EndlessCase> {};
 
@@ -454,6 +460,23 @@ TEST_F(Actions, ConcurrentMovesAddUp) {
     node->runAction(eng::jumpBy(1s, {30, 0}, 40, 3));
     run(1s);
     EXPECT_EQ(node->position(), Point(110, 50));
+}
+
+// Actions writing the same property take turns in the order they were started, so the one
+// started last decides while both run (page 12's hill: a new scale-to beside its opening swell).
+TEST_F(Actions, OnOnePropertyTheActionStartedLastWritesLast) {
+    Node* hill = added();
+    hill->runAction(eng::scaleTo(1s, 2.0f));
+    hill->runAction(eng::scaleTo(0.5s, 0.5f));
+    run(0.25s);
+    // The second read its start after the first's step of frame 1: 1 + 1/60.
+    EXPECT_NEAR(hill->scale(), (1 + 1 / 60.0 + 0.5) / 2, 1e-5);
+    run(0.25s);
+    EXPECT_EQ(hill->scale(), 0.5f) << "the second ends on its target";
+    frames(1);
+    EXPECT_NEAR(hill->scale(), 1 + 31 / 60.0, 1e-5) << "then the first one's own value again";
+    frames(29);
+    EXPECT_EQ(hill->scale(), 2.0f);
 }
 
 // The word-cake street: a run of 2 s shifts, each after an instant shift of -400 and beside
