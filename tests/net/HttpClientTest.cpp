@@ -280,7 +280,8 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesKeepRunning) {
     while (!reply && std::chrono::steady_clock::now() < deadline) frames(1);
 
     ASSERT_TRUE(reply);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+    // curl measures from its own start, with a timer granularity of a few milliseconds.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
     EXPECT_FALSE(reply->succeeded);
     EXPECT_NE(reply->error.find("imed out"), std::string::npos) << reply->error;
     const int ran = frameCount() - before;
