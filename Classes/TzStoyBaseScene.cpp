@@ -62,10 +62,11 @@ Ptr<Scene> makePage(const std::string& className) {
 }
 
 // The change of scene itself; nothing for Turn::Nothing or a page that could not be made.
-void turnTo(const Route& route, Turn turn, double seconds, bool backwards) {
-    if (!route.className || turn == Turn::Nothing) return;
+// Answers whether the change was asked of the director.
+bool turnTo(const Route& route, Turn turn, double seconds, bool backwards) {
+    if (!route.className || turn == Turn::Nothing) return false;
     auto page = makePage(route.className);
-    if (!page) return;
+    if (!page) return false;
     switch (turn) {
         case Turn::PageTurn:
             director().replaceScene(Transition::pageTurn(Seconds(seconds), page, backwards));
@@ -79,6 +80,7 @@ void turnTo(const Route& route, Turn turn, double seconds, bool backwards) {
         case Turn::Nothing:
             break;
     }
+    return true;
 }
 }  // namespace
 
@@ -151,6 +153,7 @@ void TzStoyBaseScene::keyBackClicked() {
 
 void TzStoyBaseScene::leaveBy(int arrowTag, int page, void (TzStoyBaseScene::*next)()) {
     setTouchEnabled(false);
+    turning_ = true;
     targetPage = page;
     audio().stopAllEffects();
     if (Node* arrow = getChildByTag(arrowTag))
@@ -176,22 +179,24 @@ void TzStoyBaseScene::stopBeforeTurn() {
 void TzStoyBaseScene::goToNext() {
     stopBeforeTurn();
     const Route& r = route(targetPage);
-    turnTo(r, r.forward, r.forwardSeconds, false);
+    turning_ = turnTo(r, r.forward, r.forwardSeconds, false);
 }
 
 void TzStoyBaseScene::goToBack() {
     stopBeforeTurn();
     const Route& r = route(targetPage);
+    turning_ = false;
     if (!r.className) return;
     if (r.backMusic) {
         audio().stopBackgroundMusic();
         audio().playBackgroundMusic(r.backMusic, true);
         audio().setBackgroundMusicVolume(0.5f);
     }
-    turnTo(r, r.backward, r.backwardSeconds, true);
+    turning_ = turnTo(r, r.backward, r.backwardSeconds, true);
 }
 
 void TzStoyBaseScene::homeMenuClick() {
+    if (turning_) return;
     if (homeItem)
         homeItem->runAction(
             sequence(scaleTo(0.2s, 1.2f), scaleTo(0.2s, 1.0f), callFunc([this] { goHome(); })));

@@ -150,6 +150,8 @@ class TzStoyBaseScene : public eng::Layer {
     void goToNext();
     void goToBack();
 
+    // The home button's pulse, then goHome. Ignored while the page is leaving by an arrow:
+    // the page turn is already under way, and the director would refuse the main menu.
     void homeMenuClick();
     // The main menu's scene (built with the flag true), without a transition.
     void goHome();
@@ -209,6 +211,8 @@ class TzStoyBaseScene : public eng::Layer {
     void leaveBy(int arrowTag, int page, void (TzStoyBaseScene::*next)());
     void stopBeforeTurn();
     std::vector<std::string> atlases_;
+    // Set by an arrow call; cleared again when the page number had no page to turn to.
+    bool turning_ = false;
 };
 
 // The common shape of a page's factories: create, run the set-up, hand back the layer or

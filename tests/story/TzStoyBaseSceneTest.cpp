@@ -229,6 +229,40 @@ TEST_P(StoryHome, StopsTheSoundAndGoesToTheMainMenu) {
     EXPECT_EQ(scenes[0].transition, "none");
 }
 
+// Once an arrow has started the page turn, the home button and the back key do nothing: the
+// music keeps playing and the arrow's page follows. Where the number had no page, they lead
+// home again, so the page is never left without a way out.
+TEST_P(StoryHome, IgnoredWhileAnArrowTurnsThePage) {
+    auto press = [this] {
+        if (GetParam())
+            backKey();
+        else
+            tap(kHome);
+    };
+    tap(kNextArrow);
+    frames(12);
+    clearLog();
+    press();
+    EXPECT_TRUE(musicOps().empty());
+    EXPECT_TRUE(effectsPlayed().empty());
+    run(1.5s);
+    EXPECT_EQ(made, std::vector<std::string>{"YStoy_two"});
+    EXPECT_EQ(screen(), "YStoy_two");
+    EXPECT_FALSE(logged("ignored"));
+}
+
+TEST_P(StoryHome, LeadsHomeAfterANumberWithoutAPage) {
+    probe->goNextScene(17);
+    run(0.5s);
+    ASSERT_EQ(screen(), "StoryProbe");
+    if (GetParam())
+        backKey();
+    else
+        tap(kHome);
+    run(0.45s);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
 INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryHome, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                              return p.param ? "BackKey" : "HomeButton";
