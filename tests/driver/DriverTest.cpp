@@ -198,6 +198,10 @@ struct BadScript {
     const char* says;
 };
 
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DriverScriptError : public Driver, public ::testing::WithParamInterface<BadScript> {};
 
 TEST_P(DriverScriptError, StopsWithStatusTwoNamingTheLine) {

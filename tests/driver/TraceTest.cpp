@@ -18,6 +18,10 @@ struct LineCase {
     const char* line;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TraceLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TraceLine, IsOneJsonObjectStampedWithTimeAndFrame) {

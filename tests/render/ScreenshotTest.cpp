@@ -103,6 +103,9 @@ class Screens : public RenderTest {
 struct SurfaceCase {
     int width, height;
 };
+void PrintTo(const SurfaceCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 class ScreenOnSurface : public Screens, public ::testing::WithParamInterface<SurfaceCase> {};
 
 TEST_P(ScreenOnSurface, MainMenuShowsItsPlaceholders) {

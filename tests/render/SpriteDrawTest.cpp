@@ -24,6 +24,10 @@ struct TransformCase {
     std::vector<Probe> probes;
 };
 
+void PrintTo(const TransformCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SpriteTransform : public RenderTest, public ::testing::WithParamInterface<TransformCase> {};
 
 TEST_P(SpriteTransform, LandsWhereItsTransformPutsIt) {
@@ -150,6 +154,10 @@ TEST_F(RenderTest, LargePicturesStretchedOverTheWindowDrawWhole) {
 struct StretchCase {
     int width, height;
 };
+
+void PrintTo(const StretchCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class Stretch : public RenderTest, public ::testing::WithParamInterface<StretchCase> {};
 

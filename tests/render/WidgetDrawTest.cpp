@@ -58,6 +58,10 @@ struct BarCase {
     Rect shown, hidden;  // design rectangles inside the 200 x 100 bar at (540, 334)
 };
 
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgressBar : public Widgets, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(ProgressBar, ShowsThePartItsPercentageUncovers) {
