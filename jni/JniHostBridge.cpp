@@ -1,5 +1,7 @@
 #include "JniHostBridge.hpp"
 
+#include <algorithm>
+
 #include "Utf16.hpp"
 #include "engine/base/Log.hpp"
 
@@ -117,11 +119,22 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
             const std::string* s = std::get_if<std::string>(&args[i]);
             jstring js = newString(e, s ? *s : std::string{});
             values[i].l = js;
-            locals.push_back(js);
+            if (js) locals.push_back(js);
         }
     }
 
     HostResult result;
+    if (ret == "Z") result = false;
+    if (ret == "Ljava/lang/String;") result = std::string{};
+    // A text the JVM could not make (out of memory) leaves an exception pending, and no JNI
+    // call may follow it: the method counts as found but failed.
+    if (locals.size() != size_t(std::count(kinds.begin(), kinds.end(), 'S')) || e->ExceptionCheck()) {
+        clearException(e);
+        eng::log("jni: %s not called, its text arguments could not be made", name.c_str());
+        for (jobject local : locals) e->DeleteLocalRef(local);
+        e->DeleteLocalRef(cls);
+        return result;
+    }
     if (ret == "V") {
         e->CallStaticVoidMethodA(cls, method, values.data());
     } else if (ret == "Z") {

@@ -170,24 +170,39 @@ TEST_F(GameMenu, TheHandBouncesFliesAndIsGoneAfterAboutTwoSeconds) {
     EXPECT_EQ(hand(), nullptr);
 }
 
-TEST_F(GameMenu, LayoutTagsAndZOrders) {
+TEST_F(GameMenu, LayoutPicturesTagsAndZOrders) {
     struct Row {
-        int tag;
+        const char* image;
+        int tag;  // -1: none
         eng::Point position;
+        int z;
+        eng::Sprite* TzGameMenuScene::*field;  // the caption field it is, if any
     };
-    for (const Row& row :
-         {Row{20, {320, 314}}, Row{21, {640, 227}}, Row{22, {960, 272}}, Row{23, {50, 720}}}) {
-        eng::Node* node = gameMenu->getChildByTag(row.tag);
-        ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->position(), row.position);
-        EXPECT_EQ(node->zOrder(), 5);
-    }
-    const eng::Sprite* captions[] = {gameMenu->caption1, gameMenu->caption2, gameMenu->caption3};
-    const float xs[] = {320, 640, 960}, ys[] = {101, 103, 103};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_NE(captions[i], nullptr);
-        EXPECT_EQ(captions[i]->position(), (eng::Point{xs[i], ys[i]}));
-        EXPECT_EQ(captions[i]->zOrder(), 20);
+    const Row rows[] = {
+        {"main_bj.png", -1, {640, 384}, 1, nullptr},
+        {"main_26.png", -1, {640, 384}, 3, nullptr},
+        {"main_23.png", 20, {320, 314}, 5, nullptr},
+        {"main_24.png", 21, {640, 227}, 5, nullptr},
+        {"main_25.png", 22, {960, 272}, 5, nullptr},
+        {"y1homg.png", 23, {50, 720}, 5, nullptr},
+        {"main_21.png", -1, {320, 101}, 20, &TzGameMenuScene::caption1},
+        {"main_22.png", -1, {640, 103}, 20, &TzGameMenuScene::caption2},
+        {"main_19.png", -1, {960, 103}, 20, &TzGameMenuScene::caption3},
+        {"secondHand.png", -1, {640, 686}, 16, nullptr},
+    };
+    ASSERT_EQ(gameMenu->children().size(), std::size(rows));
+    for (const Row& row : rows) {
+        eng::Sprite* sprite = nullptr;
+        for (const auto& child : gameMenu->children())
+            if (auto* s = dynamic_cast<eng::Sprite*>(child.get()); s && s->imageName() == row.image)
+                sprite = s;
+        ASSERT_NE(sprite, nullptr) << row.image;
+        EXPECT_EQ(sprite->tag(), row.tag) << row.image;
+        EXPECT_EQ(sprite->position(), row.position) << row.image;
+        EXPECT_EQ(sprite->zOrder(), row.z) << row.image;
+        if (row.field) {
+            EXPECT_EQ(gameMenu->*row.field, sprite) << row.image;
+        }
     }
 }
 

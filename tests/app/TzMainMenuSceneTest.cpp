@@ -5,6 +5,7 @@
 #include "AdSeam.hpp"
 #include "ScreenRegistry.hpp"
 #include "TzMainMenuScene.hpp"
+#include "engine/scene/Sprite.hpp"
 #include "support/AppHarness.hpp"
 
 using namespace std::chrono_literals;
@@ -47,33 +48,101 @@ class MainMenu : public pbtest::AppTest {
     TzMainMenuScene* menu = nullptr;
 };
 
-TEST_F(MainMenu, LayoutTagsAndZOrders) {
+// The sprite child of `parent` that shows `image` (the first one), or null.
+eng::Sprite* spriteShowing(const eng::Node& parent, const std::string& image) {
+    for (const auto& child : parent.children())
+        if (auto* s = dynamic_cast<eng::Sprite*>(child.get()); s && s->imageName() == image) return s;
+    return nullptr;
+}
+
+TEST_F(MainMenu, LayoutPicturesTagsAndZOrders) {
     struct Row {
-        int tag;
+        const char* image;  // as shown right after entering (the animated ones on their first frame)
+        int tag;            // -1: none
         eng::Point position;
         int z;
     };
     const Row rows[] = {
-        {8, {376, 435}, 5}, {12, {376, 435}, 5}, {9, {1036, 490}, 5}, {10, {768, 89}, 5}, {11, {512, 89}, 5}};
+        {"main_bj.png", -1, {640, 384}, 2}, {"dwdaw.png", 8, {376, 435}, 5},
+        {"main_2.png", -1, {533, 615}, 20}, {"main_white.png", 12, {376, 435}, 5},
+        {"main_7.png", 9, {1036, 490}, 5},  {"main_1.png", 10, {768, 89}, 5},
+        {"main_4.png", 11, {512, 89}, 5},   {"main_6.png", -1, {1136, 284}, 16},
+    };
     for (const Row& row : rows) {
-        eng::Node* node = menu->getChildByTag(row.tag);
-        ASSERT_NE(node, nullptr) << "tag " << row.tag;
-        EXPECT_EQ(node->position(), row.position) << "tag " << row.tag;
-        EXPECT_EQ(node->zOrder(), row.z) << "tag " << row.tag;
+        eng::Sprite* sprite = spriteShowing(*menu, row.image);
+        ASSERT_NE(sprite, nullptr) << row.image;
+        EXPECT_EQ(sprite->tag(), row.tag) << row.image;
+        EXPECT_EQ(sprite->position(), row.position) << row.image;
+        EXPECT_EQ(sprite->zOrder(), row.z) << row.image;
     }
-    EXPECT_EQ(menu->roundSprite->position(), (eng::Point{533, 615}));
-    EXPECT_EQ(menu->roundSprite->zOrder(), 20);
+    EXPECT_EQ(menu->children().size(), std::size(rows));
+    EXPECT_EQ(menu->roundSprite, spriteShowing(*menu, "main_2.png"));
     EXPECT_EQ(menu->gameSprite, menu->getChildByTag(9));
+
+    // The story button's face at its centre and the swinging piece hung from its foot.
+    eng::Node* story = menu->getChildByTag(8);
+    eng::Sprite* face = spriteShowing(*story, "dwaw3.png");  // its animation starts on dwaw3
+    eng::Sprite* swing = spriteShowing(*story, "dwaw2.png");
+    ASSERT_TRUE(face && swing);
+    EXPECT_EQ(face->position(),
+              (eng::Point{story->contentSize().width / 2, story->contentSize().height / 2}));
+    EXPECT_EQ(swing->anchorPoint(), (eng::Point{0.5f, 0}));
+    EXPECT_EQ(swing->position(), (eng::Point{swing->contentSize().width / 2 - 10, 10}));
+
     for (int n = 10; n <= 18; ++n) {
-        eng::Node* disc = menu->gameSprite->getChildByTag(n + 70);
-        eng::Node* overlay = menu->gameSprite->getChildByTag(n + 80);
-        ASSERT_TRUE(disc && overlay) << n;
-        EXPECT_EQ(disc->zOrder(), 1);
-        EXPECT_EQ(overlay->zOrder(), 4);
-        EXPECT_EQ(overlay->position(), (eng::Point{245, 181}));
+        const std::string disc = "main_" + std::to_string(n) + ".png";
+        const std::string overlay = "main_" + std::to_string(n) + "b.png";
+        struct Small {
+            const std::string& image;
+            int tag, z;
+        };
+        for (const Small& small : {Small{disc, n + 70, 1}, Small{overlay, n + 80, 4}}) {
+            eng::Sprite* sprite = spriteShowing(*menu->gameSprite, small.image);
+            ASSERT_NE(sprite, nullptr) << small.image;
+            EXPECT_EQ(sprite->tag(), small.tag) << small.image;
+            EXPECT_EQ(sprite->zOrder(), small.z) << small.image;
+            EXPECT_EQ(sprite->position(), (eng::Point{245, 181})) << small.image;
+        }
     }
     EXPECT_TRUE(menu->touchOpen);
     EXPECT_FALSE(menu->flag);  // the launch builds it with false
+}
+
+// What the animated pictures show over the first seconds on the stage (times from the frame
+// the menu entered in, mid-way between frame changes).
+TEST_F(MainMenu, AnimationsFollowTheirTimetables) {
+    eng::Node* story = menu->getChildByTag(8);
+    ASSERT_EQ(story->children().size(), 2u);  // the face, then the swinging piece
+    eng::Node* face = story->children()[0].get();
+    eng::Node* swing = story->children()[1].get();
+    auto shown = [](eng::Node* n) { return dynamic_cast<eng::Sprite*>(n)->imageName(); };
+    struct Moment {
+        double at;          // seconds since entering
+        const char* games;  // 7, 8, 9 at 0.21 s each, 9 held for 1.5 s
+        const char* disc;   // 2, 3 at 0.5 s each
+        const char* face;   // dwaw3, dwaw1 at 1.5 s each
+        float swing;        // -15 degrees over 1.5 s, back over 1.5 s
+    };
+    const Moment moments[] = {
+        {0.10, "main_7.png", "main_2.png", "dwaw3.png", -1.0f},
+        {0.30, "main_8.png", "main_2.png", "dwaw3.png", -3.0f},
+        {0.75, "main_9.png", "main_3.png", "dwaw3.png", -7.5f},
+        {1.20, "main_9.png", "main_2.png", "dwaw3.png", -12.0f},
+        {2.05, "main_9.png", "main_2.png", "dwaw1.png", -9.5f},
+        {2.25, "main_7.png", "main_2.png", "dwaw1.png", -7.5f},
+        {2.45, "main_8.png", "main_2.png", "dwaw1.png", -5.5f},
+        {3.75, "main_9.png", "main_3.png", "dwaw3.png", -7.5f},
+    };
+    int elapsed = 1;  // launchToMenu() ran the frame the menu entered in
+    for (const Moment& m : moments) {
+        const int frame = int(std::lround(m.at * 60));
+        frames(frame - elapsed);
+        elapsed = frame;
+        EXPECT_EQ(shown(menu->gameSprite), m.games) << m.at << " s";
+        EXPECT_EQ(shown(menu->roundSprite), m.disc) << m.at << " s";
+        EXPECT_EQ(shown(face), m.face) << m.at << " s";
+        EXPECT_NEAR(swing->rotation(), m.swing, 0.2f) << m.at << " s";
+    }
 }
 
 struct PressCase {

@@ -45,6 +45,7 @@ TEST_F(ParentGuide, SetUpPlacesTheHomeButtonAboveAVerticalScrollView) {
     EXPECT_FLOAT_EQ(picture->scaleX(), 1.25f);
     EXPECT_FLOAT_EQ(picture->scaleY(), 1.0f);
     EXPECT_EQ(picture->anchorPoint(), (eng::Point{0, 0}));
+    EXPECT_EQ(picture->position(), (eng::Point{0, -300}));
     EXPECT_TRUE(guide->isKeypadEnabled());
 }
 
