@@ -244,7 +244,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         });
         const eng::Size pixels = renderer->outputSize();
         glue::surfaceCreated(int(pixels.width), int(pixels.height));
-        out << "picturebook: assets " << options.assets << ", data " << writable.path() << std::endl;
+        out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
+            << renderer->backendName() << std::endl;
 
         // Window coordinates -> drawable pixels (they differ on high-density screens).
         auto toPixels = [&](int x, int y) {
