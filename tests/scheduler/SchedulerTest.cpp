@@ -81,7 +81,9 @@ struct RhythmCase {
     Frames expected;
 };
 
-void PrintTo(const RhythmCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RhythmCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const RhythmCase kRhythms[] = {
     {"OnceAfterADelay", true, 0, 0, 1.0, 200, {60}},
@@ -261,6 +263,31 @@ TEST_F(Scheduling, CleanUpStopsTimersAndUpdatesForGood) {
     stage->addChild(keep);
     frames(1);
     EXPECT_EQ(t->updates, (Frames{1, 2, 5, 9}));
+}
+
+}  // namespace
+
+namespace {
+
+// A node whose destructor needs the engine, as screens do (analytics, unloading atlases).
+class NeedsEngine : public eng::Node {
+  public:
+    explicit NeedsEngine(bool& sawEngine) : sawEngine_(sawEngine) {}
+    ~NeedsEngine() override { sawEngine_ = eng::Engine::currentOrNull() != nullptr; }
+
+  private:
+    bool& sawEngine_;
+};
+
+TEST(SchedulerShutDown, NodesKeptAliveOnlyByTheirWorkGoWhileTheEngineIsStillCurrent) {
+    bool sawEngine = false;
+    {
+        eng::Engine engine;
+        auto node = eng::make<NeedsEngine>(sawEngine);
+        node->runAction(eng::moveBy(1s, {10, 0}));  // off the stage: waits, holding the node
+        node->runAction(eng::callFunc([keep = Ptr<Node>(node)] {}));
+    }
+    EXPECT_TRUE(sawEngine);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ Engine::~Engine() {
     // Scenes go first, while every service they may call in their destructors still exists.
     director_.end();
     director_.mainLoop(Seconds{0});
+    scheduler_.shutDown();
     http_.reset();
     g_current.store(previous_);
 }

@@ -14,7 +14,10 @@ constexpr int kMaxTimerRunsPerStep = 100;
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() {
+Scheduler::~Scheduler() { shutDown(); }
+
+void Scheduler::shutDown() {
+    if (destroying_) return;
     destroying_ = true;
     std::vector<Ptr<Node>> released;
     for (auto& e : entries_) {
@@ -165,7 +168,7 @@ void Scheduler::setPaused(Node* node, bool paused) {
 }
 
 void Scheduler::addAction(Node* node, const Ptr<Action>& action) {
-    if (!node || !action) return;
+    if (!node || !action || destroying_) return;
     if (action->isStepping()) {
         log("runAction: the action is in its own step and cannot start again there; run a new action");
         return;
@@ -216,6 +219,7 @@ size_t Scheduler::runningActionCount(const Node* node) const {
 }
 
 void Scheduler::scheduleUpdate(Node* node) {
+    if (!node || destroying_) return;
     SchedulerEntry& e = entryFor(node);
     if (e.update) return;
     e.update = true;
@@ -232,7 +236,7 @@ void Scheduler::unscheduleUpdate(Node* node) {
 
 void Scheduler::schedule(Node* node, TimerKey key, std::function<void(float)> fn, Seconds interval,
                          unsigned repeat, Seconds delay) {
-    if (!node || !fn) return;
+    if (!node || !fn || destroying_) return;
     SchedulerEntry& e = entryFor(node);
     Timer* timer = nullptr;
     for (auto& t : e.timers)

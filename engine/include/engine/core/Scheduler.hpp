@@ -60,6 +60,11 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
+    // Drops every target's work and the references it holds, for good: later steps do
+    // nothing. The engine calls it while it is still current, so that nodes kept alive only
+    // by their actions are destroyed with every service there for their destructors.
+    void shutDown();
+
     // One frame: actions, then per-frame updates, then timers. Not re-entrant.
     void step(Seconds dt);
     bool isStepping() const { return stepping_; }
