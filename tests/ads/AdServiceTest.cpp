@@ -394,3 +394,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ListFailure>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct PictureReceiver : eng::Ref {
+    std::vector<std::string> tags;
+};
+
+TEST_F(AdServiceTest, AReplacedPictureReceiverGetsTheReplyAndIsKeptAliveUntilThen) {
+    serveGoodList();
+    eng::Ptr<PictureReceiver> receiver = eng::make<PictureReceiver>();
+    PublicADS::sharedPublicADS()->setdownLoadImgCallback(
+        receiver.get(), [](eng::Ref* target, const eng::HttpResponse* reply) {
+            static_cast<PictureReceiver*>(target)->tags.push_back(reply ? reply->tag : "none");
+        });
+    launchAndFetch();
+    EXPECT_EQ(receiver->tags, std::vector<std::string>{"RecommendImg.jpg"});
+    EXPECT_EQ(receiver->refCount(), 1);  // the request let go of it with the reply
+    // The service's own receiver did not run: no picture, no popup.
+    EXPECT_FALSE(fileExists("RecommendImg.jpg"));
+    EXPECT_FALSE(PublicADS::sharedPublicADS()->isImageReady());
+    EXPECT_EQ(menuUntilPopup(), -1);
+}
+
+}  // namespace
