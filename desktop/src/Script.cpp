@@ -14,6 +14,8 @@ long long secondsToFrames(double seconds) {
 
 namespace {
 
+constexpr double kLongestWait = 24 * 3600.0;
+
 struct Spec {
     Command::Kind kind;
     const char* usage;  // the arguments, as the error message shows them
@@ -94,6 +96,10 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
             if (!number(i, s, "SECONDS")) return false;
             if (s < 0) {
                 fail("SECONDS \"" + w[i] + "\" is negative" + usage);
+                return false;
+            }
+            if (s > kLongestWait) {
+                fail("SECONDS \"" + w[i] + "\" is more than a simulated day" + usage);
                 return false;
             }
             framesOut = secondsToFrames(s);
