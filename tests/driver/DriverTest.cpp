@@ -220,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"MissingArgument", "tap 100\n", 1, "tap takes 2 arguments"},
         BadScript{"NotANumber", "wait 1\nwait soon\n", 2, "\"soon\" is not a number"},
         BadScript{"NegativeWait", "wait -1\n", 1, "negative"},
+        BadScript{"EndlessSwipe", "swipe 0 0 1 1 1e300\n", 1, "more than a simulated day"},
         BadScript{"FractionalFrames", "frames 2.5\n", 1, "not a whole number"},
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
