@@ -113,6 +113,8 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
             case K::Frames:
                 if (!parseInt(w[1], c.frames) || c.frames < 0)
                     return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                if (c.frames > secondsToFrames(kLongestWait))
+                    return fail("N \"" + w[1] + "\" is more than a simulated day" + usage);
                 break;
             case K::Tap:
             case K::Down:
