@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ANDROIDPlayMovie.hpp"
+#include "AppConfig.hpp"
 #include "AppDelegate.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/core/GraphicsContext.hpp"
@@ -60,6 +61,17 @@ void configure(eng::EngineConfig config) {
     }
     state().config = std::move(config);
     state().configured = true;
+}
+
+void setAdServer(std::string base) {
+    if (state().engine) {
+        eng::log("glue: setAdServer() after the first surface, ignored");
+        return;
+    }
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    AppConfig config = appConfig();
+    config.adServerBase = std::move(base);
+    setAppConfig(std::move(config));
 }
 
 void onEngineCreated(std::function<void(eng::Engine&)> hook) {

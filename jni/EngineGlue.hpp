@@ -23,6 +23,11 @@ namespace glue {
 // engine exists (with a log line).
 void configure(eng::EngineConfig config);
 
+// The base address of the ad server the launch fetches the ad list from (AppConfig's
+// adServerBase; "" switches the fetch off). Trailing slashes are dropped, since the list's
+// path starts with one. Before the first surface; ignored with a log line afterwards.
+void setAdServer(std::string base);
+
 // Called right after the engine is created and before the application launches, so a host
 // can subscribe to the event bus, seed the random source or set a renderer. One hook; a new
 // one replaces the old; an empty function removes it.

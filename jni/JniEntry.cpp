@@ -1,7 +1,7 @@
 // The shared library's JNI surface: the entry the JVM calls on load, the engine glue's natives
-// (class com.quillora.engine.GameGlue: renderer, touches, keys, pause and resume) and the three
-// native callbacks of the host's tool class. Every native runs on the thread the host calls it
-// on, which must be the engine's (GL) thread.
+// (class com.quillora.engine.GameGlue: paths and ad server, renderer, touches, keys, pause and
+// resume) and the three native callbacks of the host's tool class. Every native runs on the
+// thread the host calls it on, which must be the engine's (GL) thread.
 #include <jni.h>
 
 #include <atomic>
@@ -68,6 +68,13 @@ JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetPaths(JNIEnv* 
     config.writablePath = toUtf8(env, writablePath);
     config.logToConsole = true;
     glue::configure(std::move(config));
+}
+
+// The ad server's base address (e.g. "https://ads.example.org"); before the first surface.
+// Without it the ad list is not fetched.
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetAdServer(JNIEnv* env, jclass,
+                                                                           jstring base) {
+    glue::setAdServer(toUtf8(env, base));
 }
 
 // The renderer entry: a fresh surface of width x height pixels.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ANDROIDPlayMovie.hpp"
+#include "AdSeam.hpp"
+#include "AppConfig.hpp"
 #include "EngineGlue.hpp"
 #include "TzMainMenuScene.hpp"
 #include "support/AppHarness.hpp"
@@ -145,6 +147,34 @@ TEST_F(Launch, ShutdownDuringTheMovieReleasesTheHeldMenu) {
     shutdownApp();
     EXPECT_EQ(ANDROIDPlayMovie::sharePlayer(), nullptr);
     EXPECT_EQ(host().analytics().back(), (RecordingHost::Analytics{"TzMainMenuScene", 2}));
+}
+
+// The address a host sets before the first surface reaches the ad service's launch step.
+TEST_F(Launch, TheAdServerSetBeforeTheFirstSurfaceReachesTheAdService) {
+    struct Seen {
+        std::vector<std::string> bases;
+    } seen;
+    class RecordingAds : public AdService {
+      public:
+        explicit RecordingAds(Seen& s) : seen_(s) {}
+        void startAtLaunch(const AppConfig& config) override { seen_.bases.push_back(config.adServerBase); }
+        bool showOn(eng::Node*) override { return false; }
+        void release() override {}
+
+      private:
+        Seen& seen_;
+    };
+    auto previous = exchangeAdService(std::make_unique<RecordingAds>(seen));
+    const AppConfig before = appConfig();
+    glue::setAdServer("http://127.0.0.1:8080//");
+    launch();
+    glue::setAdServer("http://elsewhere");  // too late: the launch has run
+    EXPECT_TRUE(logged("setAdServer() after the first surface, ignored"));
+    EXPECT_EQ(seen.bases, std::vector<std::string>{"http://127.0.0.1:8080"});
+    EXPECT_EQ(appConfig().adServerBase, "http://127.0.0.1:8080");
+    shutdownApp();
+    exchangeAdService(std::move(previous));
+    setAppConfig(before);
 }
 
 // --- bad input from the host ----------------------------------------------------------------

@@ -9,6 +9,9 @@ public final class GameGlue {
 
     public static native void nativeSetPaths(String assetRoot, String writablePath);
 
+    /** Base address of the ad server; "" (the default) fetches no ad list. */
+    public static native void nativeSetAdServer(String baseAddress);
+
     /** The renderer entry: a fresh drawing surface. */
     public static native void nativeInit(int width, int height);
 

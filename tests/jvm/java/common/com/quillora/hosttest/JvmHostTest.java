@@ -119,6 +119,7 @@ public final class JvmHostTest {
         try {
             System.load(args[1]);
             GameGlue.nativeSetPaths(args[2], args[3]);
+            GameGlue.nativeSetAdServer("");  // no ad server: the launch fetches nothing
             if (args[0].equals("full")) full();
             else lacking();
             GameGlue.nativeShutdown();
