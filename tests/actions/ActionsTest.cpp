@@ -154,7 +154,7 @@ TEST_P(TweenTable, ReachesItsMidpointAndEndsExactlyOnItsEndValue) {
     const TweenCase& c = GetParam();
     Node* node = added();
     c.start(*node);
-    Action* action = node->runAction(c.make());
+    const Ptr<Action> action(node->runAction(c.make()));
     frames(30);
     const auto half = c.read(*node);
     ASSERT_EQ(half.size(), c.half.size());
@@ -305,7 +305,7 @@ TEST_F(Actions, ASpawnEndsWithItsLongestChildAndHandsOnTheRest) {
 // --- repeats ----------------------------------------------------------------------------
 
 TEST_F(Actions, RepeatOfCallBackAndDelayCallsAtZeroPointTwoAndPointFour) {
-    Action* r = added()->runAction(eng::repeat(eng::sequence(note("call"), eng::delay(0.2s)), 3));
+    const Ptr<Action> r(added()->runAction(eng::repeat(eng::sequence(note("call"), eng::delay(0.2s)), 3)));
     frames(35);
     EXPECT_FALSE(r->isDone());
     frames(1);
@@ -341,7 +341,7 @@ TEST_P(EndlessRepeat, KeepsItsRhythmWithoutDrift) {
     auto pulse =
         eng::sequence(note("cycle"), eng::delay(5s), eng::scaleTo(0.35s, 1.3f), eng::scaleTo(0.17s, 1.0f),
                       eng::scaleTo(0.35s, 1.3f), eng::scaleTo(0.17s, 1.0f));
-    Action* forever = arrow->runAction(GetParam().make(pulse));
+    const Ptr<Action> forever(arrow->runAction(GetParam().make(pulse)));
     EXPECT_EQ(forever->duration(), std::numeric_limits<double>::infinity());
     const int cycles = 41;
     frames(14496 + 321);  // cycle 40 starts on frame 14496 = 40 * 362.4; its first peak 5.35 s later
@@ -366,8 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Actions, StoppingOneActionLeavesTheOthersRunning) {
     Node* node = added();
-    Action* across = node->runAction(eng::moveBy(1s, {60, 0}));
-    Action* up = node->runAction(eng::moveBy(1s, {0, 60}));
+    const Ptr<Action> across(node->runAction(eng::moveBy(1s, {60, 0})));
+    const Ptr<Action> up(node->runAction(eng::moveBy(1s, {0, 60})));
     EXPECT_EQ(node->numberOfRunningActions(), 2u);
     run(0.5s);
     node->stopAction(across);
@@ -381,9 +381,9 @@ TEST_F(Actions, StoppingOneActionLeavesTheOthersRunning) {
 TEST_F(Actions, StopAllActionsStopsEveryActionOfTheNodeOnly) {
     Node* node = added();
     Node* other = added();
-    Action* a = node->runAction(eng::moveBy(1s, {60, 0}));
-    Action* b = node->runAction(eng::sequence(eng::delay(0.5s), note("late")));
-    Action* c = other->runAction(eng::moveBy(1s, {60, 0}));
+    const Ptr<Action> a(node->runAction(eng::moveBy(1s, {60, 0})));
+    const Ptr<Action> b(node->runAction(eng::sequence(eng::delay(0.5s), note("late"))));
+    const Ptr<Action> c(other->runAction(eng::moveBy(1s, {60, 0})));
     run(0.25s);
     node->stopAllActions();
     EXPECT_TRUE(a->isDone());

@@ -153,7 +153,8 @@ public:
 
     // --- actions --------------------------------------------------------------------
     // Runs an action on this node; it takes its first step in the next action pass.
-    // The action keeps the node alive while it runs. Returns the action.
+    // The action keeps the node alive while it runs. Returns the action, which the engine
+    // releases once it is done: keep a Ptr to it to ask isDone() later.
     Action* runAction(const Ptr<Action>& action);
     void stopAllActions();
     void stopAction(Action* action);
