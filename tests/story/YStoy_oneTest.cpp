@@ -214,6 +214,22 @@ TEST_F(PageOne, WordPictureClosedDuringItsPulse) {
     EXPECT_EQ(timesPlayed("zhongqiujie.mp3"), 2);
 }
 
+// A swipe that ends on the next arrow turns the page and still counts as a swipe.
+TEST_F(PageOne, SwipeEndingOnTheNextArrowTurnsThePageAndCounts) {
+    untilSwipesCount();
+    clearLog();
+    const int before = p1->speed;
+    touchDown({930, 37});
+    touchUp(kNextArrow);
+    EXPECT_FALSE(p1->isTouchEnabled());
+    EXPECT_EQ(p1->targetPage, 2);
+    EXPECT_EQ(p1->speed - before, 270);
+    EXPECT_EQ(p1->postMan->numberOfRunningActions(), 1u);  // the jolt
+    run(0.45s);
+    ASSERT_EQ(sceneEvents().size(), 1u);
+    EXPECT_EQ(sceneEvents()[0].layer, "YStoy_two");
+}
+
 TEST_F(PageOne, NextArrowTurnsToPageTwoAndThePageIsFreed) {
     at(4);
     tap(kNextArrow);
