@@ -67,6 +67,19 @@ TEST_F(Launch, ASecondMovieEndRunsNoSecondScene) {
     EXPECT_EQ(host().count("sendMSG_UmengAnalytics"), 1);
 }
 
+// A host with no movie to play may answer the request from inside it.
+TEST_F(Launch, AMovieEndSentFromInsideTheMovieRequestRunsTheMenu) {
+    host().onCall = [](const pbtest::HostCall& call) {
+        if (call.method == "sendMSG_PlayVedio") glue::nativePlayMovieEnd();
+    };
+    launch();
+    host().onCall = nullptr;
+    EXPECT_EQ(ANDROIDPlayMovie::sharePlayer(), nullptr);
+    frames(1);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    EXPECT_EQ(sceneChanges(), std::vector<std::string>{"TzMainMenuScene"});
+}
+
 TEST_F(Launch, AMovieEndBeforeAnySurfaceIsIgnored) {
     glue::nativePlayMovieEnd();
     EXPECT_EQ(glue::engine(), nullptr);
