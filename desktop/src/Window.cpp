@@ -16,6 +16,7 @@
 #include "AudioChoice.hpp"
 #include "EngineGlue.hpp"
 #include "LocalHost.hpp"
+#include "WindowInput.hpp"
 #include "Writable.hpp"
 #include "engine/render/SdlRenderer.hpp"
 
@@ -247,26 +248,16 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
             << renderer->backendName() << std::endl;
 
-        // Window coordinates -> drawable pixels (they differ on high-density screens).
-        auto toPixels = [&](int x, int y) {
-            int ww = 1, wh = 1;
-            SDL_GetWindowSize(window, &ww, &wh);
-            const eng::Size px = renderer->outputSize();
-            return std::pair<float, float>{x * px.width / float(std::max(1, ww)),
-                                           y * px.height / float(std::max(1, wh))};
-        };
-
-        bool quit = false, background = false, pressed = false;
-        auto toBackground = [&](bool away) {
-            if (away == background) return;
-            background = away;
+        bool quit = false;
+        WindowInput input([&](bool away) {
             out << (away ? "picturebook: the app goes to the background" : "picturebook: the app is back")
                 << std::endl;
-            if (away)
-                glue::enterBackground();
-            else
-                glue::enterForeground();
-        };
+        });
+        {
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window, &ww, &wh);
+            input.setSizes(ww, wh, pixels.width, pixels.height);
+        }
         Clock::time_point last = Clock::now();
         while (!quit && glue::running()) {
             SDL_Event e;
@@ -283,25 +274,16 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         break;
                     }
                     case SDL_WINDOWEVENT:
-                        switch (e.window.event) {
-                            case SDL_WINDOWEVENT_MINIMIZED:
-                            case SDL_WINDOWEVENT_FOCUS_LOST:
-                                toBackground(true);
-                                break;
-                            case SDL_WINDOWEVENT_RESTORED:
-                            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                                toBackground(false);
-                                break;
-                            case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                                int pw = 0, ph = 0;
-                                SDL_GetRendererOutputSize(renderer->sdlRenderer(), &pw, &ph);
-                                if (pw > 0 && ph > 0 && glue::engine())
-                                    glue::engine()->director().setFrameSize({float(pw), float(ph)});
-                                break;
-                            }
-                            default:
-                                break;
+                        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                            int pw = 0, ph = 0;
+                            SDL_GetRendererOutputSize(renderer->sdlRenderer(), &pw, &ph);
+                            if (pw > 0 && ph > 0 && glue::engine())
+                                glue::engine()->director().setFrameSize({float(pw), float(ph)});
+                            int ww = 1, wh = 1;
+                            SDL_GetWindowSize(window, &ww, &wh);
+                            input.setSizes(ww, wh, float(pw), float(ph));
                         }
+                        input.handle(e);
                         break;
                     case SDL_MOUSEBUTTONDOWN:
                         if (panel.isOpen()) {  // the dialog takes the clicks while it is up
@@ -318,29 +300,17 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                             }
                             break;
                         }
-                        if (e.button.button == SDL_BUTTON_LEFT && !pressed) {
-                            if (movieStarted) {  // a click skips the title card
-                                movieStarted.reset();
-                                answers.push_back(glue::nativePlayMovieEnd);
-                                break;
-                            }
-                            pressed = true;
-                            const auto [x, y] = toPixels(e.button.x, e.button.y);
-                            glue::touchBegan(0, x, y);
+                        if (e.button.button == SDL_BUTTON_LEFT &&
+                            movieStarted) {  // a click skips the title card
+                            movieStarted.reset();
+                            answers.push_back(glue::nativePlayMovieEnd);
+                            break;
                         }
+                        input.handle(e);
                         break;
                     case SDL_MOUSEMOTION:
-                        if (pressed) {
-                            const auto [x, y] = toPixels(e.motion.x, e.motion.y);
-                            glue::touchMoved(0, x, y);
-                        }
-                        break;
                     case SDL_MOUSEBUTTONUP:
-                        if (e.button.button == SDL_BUTTON_LEFT && pressed) {
-                            pressed = false;
-                            const auto [x, y] = toPixels(e.button.x, e.button.y);
-                            glue::touchEnded(0, x, y);
-                        }
+                        input.handle(e);
                         break;
                     case SDL_KEYDOWN:
                         if (panel.isOpen() && !e.key.repeat) {
@@ -355,10 +325,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                             }
                             break;
                         }
-                        if (!e.key.repeat &&
-                            (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
-                             e.key.keysym.sym == SDLK_AC_BACK))
-                            glue::backKey();
+                        input.handle(e);
                         break;
                     default:
                         break;

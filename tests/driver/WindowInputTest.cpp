@@ -1,0 +1,115 @@
+// The player's window events as the app receives them, without a display: the app runs through
+// the engine glue as in the player, and the events are made by hand.
+#include <SDL.h>
+
+#include <memory>
+
+#include "EngineGlue.hpp"
+#include "LocalHost.hpp"
+#include "WindowInput.hpp"
+#include "support/EngineFixture.hpp"
+
+using namespace desk;
+
+namespace {
+
+class WindowInputTest : public ::testing::Test {
+  protected:
+    WindowInputTest() {
+        eng::EngineConfig config;
+        config.assetRoot = pbtest::assetDir();
+        config.writablePath = writable.path();
+        glue::configure(std::move(config));
+        // A window of 640 x 384 on a screen of double density: the drawable is 1280 x 768.
+        glue::surfaceCreated(1280, 768);
+        recorder = std::make_unique<eng::EventRecorder>(glue::engine()->events());
+        glue::nativePlayMovieEnd();
+        frames(2);
+        input.setSizes(640, 384, 1280, 768);
+    }
+    ~WindowInputTest() override {
+        recorder.reset();
+        glue::shutdown();
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) glue::drawFrame(eng::kFrame);
+    }
+    static SDL_Event mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        return e;
+    }
+    static SDL_Event key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        return e;
+    }
+    static SDL_Event window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
+    template <class E>
+    size_t count(const std::function<bool(const E&)>& match) const {
+        size_t n = 0;
+        for (const auto& e : recorder->all<E>()) n += match(e);
+        return n;
+    }
+
+    pbtest::TempDir writable;
+    LocalHost host{LocalHost::Hooks{}};
+    WindowInput input;
+    std::unique_ptr<eng::EventRecorder> recorder;
+};
+
+TEST_F(WindowInputTest, TheMouseIsTheFingerInWindowCoordinates) {
+    // The games picture stands at (1036, 490) of the design space: (518, 139) in the window.
+    input.handle(mouse(SDL_MOUSEBUTTONDOWN, 518, 139));
+    EXPECT_TRUE(input.fingerDown());
+    input.handle(mouse(SDL_MOUSEMOTION, 520, 140));
+    input.handle(mouse(SDL_MOUSEBUTTONUP, 520, 140));
+    EXPECT_FALSE(input.fingerDown());
+    EXPECT_EQ(count<eng::AnalyticsEvent>([](const auto& e) { return e.text == "mainPage-ClickGameMenu"; }),
+              1u);
+    // A release without a press, and the right button, reach nothing.
+    input.handle(mouse(SDL_MOUSEBUTTONUP, 10, 10));
+    SDL_Event right = mouse(SDL_MOUSEBUTTONDOWN, 518, 139);
+    right.button.button = SDL_BUTTON_RIGHT;
+    input.handle(right);
+    EXPECT_FALSE(input.fingerDown());
+}
+
+TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKey) {
+    input.handle(key(SDLK_ESCAPE));
+    input.handle(key(SDLK_BACKSPACE));
+    SDL_Event repeated = key(SDLK_ESCAPE);
+    repeated.key.repeat = 1;
+    input.handle(repeated);
+    input.handle(key(SDLK_SPACE));
+    EXPECT_EQ(count<eng::HostEvent>([](const auto& e) { return e.method == "sendMSG_ColoseAPPDialog"; }), 2u);
+}
+
+TEST_F(WindowInputTest, MinimisingOrLosingTheWindowIsTheBackground) {
+    input.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    input.handle(window(SDL_WINDOWEVENT_MINIMIZED));  // already away: nothing more
+    EXPECT_TRUE(input.inBackground());
+    EXPECT_TRUE(glue::engine()->director().isPaused());
+    input.handle(window(SDL_WINDOWEVENT_RESTORED));
+    input.handle(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_FALSE(input.inBackground());
+    EXPECT_FALSE(glue::engine()->director().isPaused());
+    EXPECT_EQ(count<eng::MusicEvent>([](const auto& e) { return e.op == "pause"; }), 1u);
+    EXPECT_EQ(count<eng::MusicEvent>([](const auto& e) { return e.op == "resume"; }), 1u);
+}
+
+}  // namespace
