@@ -67,13 +67,13 @@ struct Vec2d {
 // --- property tweens ----------------------------------------------------------------
 
 class Delay final : public Tween {
-public:
+  public:
     using Tween::Tween;
     void update(float) override {}
 };
 
 class ScaleTween final : public Tween {
-public:
+  public:
     // By: the end is the start times (sx, sy); to: the end is (sx, sy).
     ScaleTween(Seconds d, float sx, float sy, bool by) : Tween(d), sx_(sx), sy_(sy), by_(by) {}
     void begin() override {
@@ -87,14 +87,14 @@ public:
         target()->setScaleY(std::lerp(y0_, y1_, t));
     }
 
-private:
+  private:
     float sx_, sy_;
     bool by_;
     float x0_ = 1, y0_ = 1, x1_ = 1, y1_ = 1;
 };
 
 class RotateTo final : public Tween {
-public:
+  public:
     RotateTo(Seconds d, float degrees) : Tween(d), end_(degrees) {}
     void begin() override {
         // The shorter way round; the end value is the one asked for.
@@ -104,11 +104,9 @@ public:
         if (diff < -180) diff += 360;
         diff_ = diff;
     }
-    void update(float t) override {
-        target()->setRotation(t >= 1.0f ? end_ : float(start_ + diff_ * t));
-    }
+    void update(float t) override { target()->setRotation(t >= 1.0f ? end_ : float(start_ + diff_ * t)); }
 
-private:
+  private:
     float end_;
     double start_ = 0, diff_ = 0;
 };
@@ -116,7 +114,7 @@ private:
 // Rotate-by composes like the moves: each step adds its own change, so spins started while
 // another runs add to it, and a spin alone ends exactly at start + angle.
 class RotateBy final : public Tween {
-public:
+  public:
     RotateBy(Seconds d, float degrees) : Tween(d), angle_(degrees) {}
     void begin() override {
         base_ = target()->rotation();
@@ -128,21 +126,21 @@ public:
         target()->setRotation(last_);
     }
 
-private:
+  private:
     float angle_;
     double base_ = 0;
     float last_ = 0;
 };
 
 class FadeTween final : public Tween {
-public:
+  public:
     FadeTween(Seconds d, int opacity) : Tween(d), end_(std::clamp(opacity, 0, 255)) {}
     void begin() override { start_ = target()->opacity(); }
     void update(float t) override {
         target()->setOpacity(int(std::lround(std::lerp(float(start_), float(end_), t))));
     }
 
-private:
+  private:
     int end_, start_ = 255;
 };
 
@@ -151,7 +149,7 @@ private:
 // A move knows its offset from the start at each t (exactly its total at t = 1) and adds to
 // the node the change since its own previous step.
 class Move : public Tween {
-public:
+  public:
     using Tween::Tween;
     void begin() override {
         applied_ = {};
@@ -163,37 +161,37 @@ public:
         applied_ = o;
     }
 
-protected:
+  protected:
     // The move-to forms turn their absolute points into offsets from the start here.
     virtual void resolve(Point start) {}
     virtual Vec2d offsetAt(double t) const = 0;
 
-private:
+  private:
     Vec2d applied_;
 };
 
 class MoveBy final : public Move {
-public:
+  public:
     MoveBy(Seconds d, Point p, bool absolute) : Move(d), p_(p), absolute_(absolute), delta_{p.x, p.y} {}
 
-protected:
+  protected:
     void resolve(Point start) override {
         if (absolute_) delta_ = {double(p_.x) - start.x, double(p_.y) - start.y};
     }
     Vec2d offsetAt(double t) const override { return {delta_.x * t, delta_.y * t}; }
 
-private:
+  private:
     Point p_;
     bool absolute_;
     Vec2d delta_;
 };
 
 class JumpBy final : public Move {
-public:
+  public:
     JumpBy(Seconds d, Point p, float height, unsigned jumps, bool absolute)
         : Move(d), p_(p), height_(height), jumps_(jumps), absolute_(absolute), delta_{p.x, p.y} {}
 
-protected:
+  protected:
     void resolve(Point start) override {
         if (absolute_) delta_ = {double(p_.x) - start.x, double(p_.y) - start.y};
     }
@@ -204,7 +202,7 @@ protected:
         return {delta_.x * t, delta_.y * t + hop};
     }
 
-private:
+  private:
     Point p_;
     float height_;
     unsigned jumps_;
@@ -213,11 +211,11 @@ private:
 };
 
 class BezierBy final : public Move {
-public:
+  public:
     BezierBy(Seconds d, Point c1, Point c2, Point end, bool absolute)
         : Move(d), c1_(c1), c2_(c2), end_(end), absolute_(absolute) {}
 
-protected:
+  protected:
     void resolve(Point start) override {
         const Point origin = absolute_ ? start : Point{};
         r1_ = {double(c1_.x) - origin.x, double(c1_.y) - origin.y};
@@ -230,7 +228,7 @@ protected:
         return {k1 * r1_.x + k2 * r2_.x + k3 * re_.x, k1 * r1_.y + k2 * r2_.y + k3 * re_.y};
     }
 
-private:
+  private:
     Point c1_, c2_, end_;
     bool absolute_;
     Vec2d r1_, r2_, re_;
@@ -239,7 +237,7 @@ private:
 // --- frames -------------------------------------------------------------------------
 
 class Animate final : public Tween {
-public:
+  public:
     explicit Animate(const Ptr<Animation>& animation)
         : Tween(animation ? animation->duration() : Seconds{0}), animation_(animation) {}
     void begin() override {
@@ -265,7 +263,7 @@ public:
         }
     }
 
-private:
+  private:
     Ptr<Animation> animation_;
     Sprite* sprite_ = nullptr;
     Ptr<SpriteFrame> original_;
@@ -275,39 +273,39 @@ private:
 // --- instants -----------------------------------------------------------------------
 
 class Visibility final : public InstantAction {
-public:
+  public:
     explicit Visibility(bool visible) : visible_(visible) {}
 
-protected:
+  protected:
     void perform() override { target()->setVisible(visible_); }
 
-private:
+  private:
     bool visible_;
 };
 
 class CallFunc final : public InstantAction {
-public:
+  public:
     explicit CallFunc(std::function<void()> fn) : fn_(std::move(fn)) {}
 
-protected:
+  protected:
     void perform() override {
         if (fn_) fn_();
     }
 
-private:
+  private:
     std::function<void()> fn_;
 };
 
 class CallFuncN final : public InstantAction {
-public:
+  public:
     explicit CallFuncN(std::function<void(Node*)> fn) : fn_(std::move(fn)) {}
 
-protected:
+  protected:
     void perform() override {
         if (fn_) fn_(target());
     }
 
-private:
+  private:
     std::function<void(Node*)> fn_;
 };
 
@@ -319,7 +317,7 @@ std::vector<Ptr<Action>> withoutNulls(std::vector<Ptr<Action>> actions) {
 }
 
 class Sequence final : public Action {
-public:
+  public:
     explicit Sequence(std::vector<Ptr<Action>> items) : items_(withoutNulls(std::move(items))) {
         for (auto& a : items_) {
             a->setParent(this);
@@ -328,7 +326,8 @@ public:
     }
     double duration() const override { return duration_; }
     bool isInstant() const override {
-        return !items_.empty() && std::all_of(items_.begin(), items_.end(), [](auto& a) { return a->isInstant(); });
+        return !items_.empty() &&
+               std::all_of(items_.begin(), items_.end(), [](auto& a) { return a->isInstant(); });
     }
     void restart() override {
         Action::restart();
@@ -336,7 +335,7 @@ public:
         for (auto& a : items_) a->restart();
     }
 
-protected:
+  protected:
     void begin() override {
         for (auto& a : items_) a->setTarget(target());
     }
@@ -355,14 +354,14 @@ protected:
         return dt;
     }
 
-private:
+  private:
     std::vector<Ptr<Action>> items_;
     size_t index_ = 0;
     double duration_ = 0;
 };
 
 class Spawn final : public Action {
-public:
+  public:
     explicit Spawn(std::vector<Ptr<Action>> items) : items_(withoutNulls(std::move(items))) {
         for (auto& a : items_) {
             a->setParent(this);
@@ -371,14 +370,15 @@ public:
     }
     double duration() const override { return duration_; }
     bool isInstant() const override {
-        return !items_.empty() && std::all_of(items_.begin(), items_.end(), [](auto& a) { return a->isInstant(); });
+        return !items_.empty() &&
+               std::all_of(items_.begin(), items_.end(), [](auto& a) { return a->isInstant(); });
     }
     void restart() override {
         Action::restart();
         for (auto& a : items_) a->restart();
     }
 
-protected:
+  protected:
     void begin() override {
         for (auto& a : items_) a->setTarget(target());
     }
@@ -407,13 +407,13 @@ protected:
         return left;
     }
 
-private:
+  private:
     std::vector<Ptr<Action>> items_;
     double duration_ = 0;
 };
 
 class Repeat final : public Action {
-public:
+  public:
     // times == Node::kRepeatForever (2^32 - 1) repeats without end.
     Repeat(const Ptr<Action>& inner, unsigned times, bool forever)
         : inner_(inner), times_(times), forever_(forever || times == Node::kRepeatForever) {
@@ -429,7 +429,7 @@ public:
         if (inner_) inner_->restart();
     }
 
-protected:
+  protected:
     void begin() override {
         if (inner_) inner_->setTarget(target());
     }
@@ -456,7 +456,7 @@ protected:
         }
     }
 
-private:
+  private:
     Ptr<Action> inner_;
     uint64_t times_;
     uint64_t count_ = 0;
@@ -479,17 +479,25 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-float linear(float t) { return t; }
-float sineIn(float t) { return 1.0f - float(std::cos(t * std::numbers::pi / 2)); }
-float sineOut(float t) { return float(std::sin(t * std::numbers::pi / 2)); }
-float sineInOut(float t) { return -0.5f * (float(std::cos(std::numbers::pi * t)) - 1.0f); }
+float linear(float t) {
+    return t;
+}
+float sineIn(float t) {
+    return 1.0f - float(std::cos(t * std::numbers::pi / 2));
+}
+float sineOut(float t) {
+    return float(std::sin(t * std::numbers::pi / 2));
+}
+float sineInOut(float t) {
+    return -0.5f * (float(std::cos(std::numbers::pi * t)) - 1.0f);
+}
 
 // Indexed by Ease.
 constexpr float (*kCurves[])(float) = {bounceOut, sineIn, sineOut, sineInOut, linear};
 static_assert(std::size(kCurves) == size_t(Ease::Linear) + 1);
 
 class Eased final : public Tween {
-public:
+  public:
     Eased(Ease curve, const Ptr<Tween>& inner)
         : Tween(Seconds{inner ? inner->duration() : 0}), curve_(curve), inner_(inner) {
         if (inner_) inner_->setParent(this);
@@ -502,12 +510,12 @@ public:
         if (inner_) inner_->update(easeValue(curve_, t));
     }
 
-protected:
+  protected:
     void begin() override {
         if (inner_) inner_->beginOn(target());
     }
 
-private:
+  private:
     Ease curve_;
     Ptr<Tween> inner_;
 };
@@ -522,14 +530,30 @@ float easeValue(Ease curve, float t) {
 
 // --- factories ------------------------------------------------------------------------
 
-Ptr<Tween> delay(Seconds d) { return make<Delay>(d); }
-Ptr<Tween> scaleTo(Seconds d, float s) { return make<ScaleTween>(d, s, s, false); }
-Ptr<Tween> scaleTo(Seconds d, float sx, float sy) { return make<ScaleTween>(d, sx, sy, false); }
-Ptr<Tween> scaleBy(Seconds d, float s) { return make<ScaleTween>(d, s, s, true); }
-Ptr<Tween> scaleBy(Seconds d, float sx, float sy) { return make<ScaleTween>(d, sx, sy, true); }
-Ptr<Tween> moveTo(Seconds d, Point p) { return make<MoveBy>(d, p, true); }
-Ptr<Tween> moveBy(Seconds d, Point delta) { return make<MoveBy>(d, delta, false); }
-Ptr<Tween> jumpTo(Seconds d, Point p, float height, unsigned jumps) { return make<JumpBy>(d, p, height, jumps, true); }
+Ptr<Tween> delay(Seconds d) {
+    return make<Delay>(d);
+}
+Ptr<Tween> scaleTo(Seconds d, float s) {
+    return make<ScaleTween>(d, s, s, false);
+}
+Ptr<Tween> scaleTo(Seconds d, float sx, float sy) {
+    return make<ScaleTween>(d, sx, sy, false);
+}
+Ptr<Tween> scaleBy(Seconds d, float s) {
+    return make<ScaleTween>(d, s, s, true);
+}
+Ptr<Tween> scaleBy(Seconds d, float sx, float sy) {
+    return make<ScaleTween>(d, sx, sy, true);
+}
+Ptr<Tween> moveTo(Seconds d, Point p) {
+    return make<MoveBy>(d, p, true);
+}
+Ptr<Tween> moveBy(Seconds d, Point delta) {
+    return make<MoveBy>(d, delta, false);
+}
+Ptr<Tween> jumpTo(Seconds d, Point p, float height, unsigned jumps) {
+    return make<JumpBy>(d, p, height, jumps, true);
+}
 Ptr<Tween> jumpBy(Seconds d, Point delta, float height, unsigned jumps) {
     return make<JumpBy>(d, delta, height, jumps, false);
 }
@@ -539,23 +563,53 @@ Ptr<Tween> bezierTo(Seconds d, Point control1, Point control2, Point end) {
 Ptr<Tween> bezierBy(Seconds d, Point control1, Point control2, Point end) {
     return make<BezierBy>(d, control1, control2, end, false);
 }
-Ptr<Tween> rotateTo(Seconds d, float degrees) { return make<RotateTo>(d, degrees); }
-Ptr<Tween> rotateBy(Seconds d, float degrees) { return make<RotateBy>(d, degrees); }
-Ptr<Tween> fadeIn(Seconds d) { return make<FadeTween>(d, 255); }
-Ptr<Tween> fadeOut(Seconds d) { return make<FadeTween>(d, 0); }
-Ptr<Tween> fadeTo(Seconds d, int opacity) { return make<FadeTween>(d, opacity); }
-Ptr<Tween> animate(const Ptr<Animation>& animation) { return make<Animate>(animation); }
+Ptr<Tween> rotateTo(Seconds d, float degrees) {
+    return make<RotateTo>(d, degrees);
+}
+Ptr<Tween> rotateBy(Seconds d, float degrees) {
+    return make<RotateBy>(d, degrees);
+}
+Ptr<Tween> fadeIn(Seconds d) {
+    return make<FadeTween>(d, 255);
+}
+Ptr<Tween> fadeOut(Seconds d) {
+    return make<FadeTween>(d, 0);
+}
+Ptr<Tween> fadeTo(Seconds d, int opacity) {
+    return make<FadeTween>(d, opacity);
+}
+Ptr<Tween> animate(const Ptr<Animation>& animation) {
+    return make<Animate>(animation);
+}
 
-Ptr<Action> show() { return make<Visibility>(true); }
-Ptr<Action> hide() { return make<Visibility>(false); }
-Ptr<Action> callFunc(std::function<void()> fn) { return make<CallFunc>(std::move(fn)); }
-Ptr<Action> callFuncN(std::function<void(Node*)> fn) { return make<CallFuncN>(std::move(fn)); }
+Ptr<Action> show() {
+    return make<Visibility>(true);
+}
+Ptr<Action> hide() {
+    return make<Visibility>(false);
+}
+Ptr<Action> callFunc(std::function<void()> fn) {
+    return make<CallFunc>(std::move(fn));
+}
+Ptr<Action> callFuncN(std::function<void(Node*)> fn) {
+    return make<CallFuncN>(std::move(fn));
+}
 
-Ptr<Action> sequence(std::vector<Ptr<Action>> actions) { return make<Sequence>(std::move(actions)); }
-Ptr<Action> spawn(std::vector<Ptr<Action>> actions) { return make<Spawn>(std::move(actions)); }
-Ptr<Action> repeat(const Ptr<Action>& action, unsigned times) { return make<Repeat>(action, times, false); }
-Ptr<Action> repeatForever(const Ptr<Action>& action) { return make<Repeat>(action, 0u, true); }
+Ptr<Action> sequence(std::vector<Ptr<Action>> actions) {
+    return make<Sequence>(std::move(actions));
+}
+Ptr<Action> spawn(std::vector<Ptr<Action>> actions) {
+    return make<Spawn>(std::move(actions));
+}
+Ptr<Action> repeat(const Ptr<Action>& action, unsigned times) {
+    return make<Repeat>(action, times, false);
+}
+Ptr<Action> repeatForever(const Ptr<Action>& action) {
+    return make<Repeat>(action, 0u, true);
+}
 
-Ptr<Tween> ease(Ease curve, const Ptr<Tween>& inner) { return make<Eased>(curve, inner); }
+Ptr<Tween> ease(Ease curve, const Ptr<Tween>& inner) {
+    return make<Eased>(curve, inner);
+}
 
 }  // namespace eng

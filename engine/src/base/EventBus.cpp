@@ -29,6 +29,8 @@ EventRecorder::EventRecorder(EventBus& bus) : bus_(bus) {
     });
 }
 
-EventRecorder::~EventRecorder() { bus_.unsubscribe(id_); }
+EventRecorder::~EventRecorder() {
+    bus_.unsubscribe(id_);
+}
 
 }  // namespace eng

@@ -13,7 +13,9 @@ namespace {
 std::atomic<bool> g_console{false};
 }
 
-void setLogToConsole(bool on) { g_console = on; }
+void setLogToConsole(bool on) {
+    g_console = on;
+}
 
 void logLine(const std::string& line) {
     if (g_console) std::fprintf(stderr, "%s\n", line.c_str());

@@ -22,7 +22,9 @@ long Random::lrand48() {
     return ::lrand48();
 }
 
-double Random::unit() { return double(lrand48()) / 2147483648.0; }
+double Random::unit() {
+    return double(lrand48()) / 2147483648.0;
+}
 
 void Random::srand48(long seedval) {
     if (!seeded_) ::srand48(seedval);

@@ -38,7 +38,9 @@ Engine& Engine::current() {
     return *e;
 }
 
-Engine* Engine::currentOrNull() { return g_current.load(); }
+Engine* Engine::currentOrNull() {
+    return g_current.load();
+}
 
 Settings& Engine::settings() {
     if (!settings_) settings_ = std::make_unique<Settings>(files_.writablePath() + "UserDefault.xml");

@@ -14,7 +14,9 @@ constexpr int kMaxTimerRunsPerStep = 100;
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { shutDown(); }
+Scheduler::~Scheduler() {
+    shutDown();
+}
 
 void Scheduler::shutDown() {
     if (destroying_) return;
@@ -215,7 +217,8 @@ void Scheduler::afterActionsStopped(SchedulerEntry& e) {
 size_t Scheduler::runningActionCount(const Node* node) const {
     const SchedulerEntry* e = entryOf(node);
     if (!e) return 0;
-    return size_t(std::count_if(e->actions.begin(), e->actions.end(), [](const ActionSlot& s) { return s.live(); }));
+    return size_t(
+        std::count_if(e->actions.begin(), e->actions.end(), [](const ActionSlot& s) { return s.live(); }));
 }
 
 void Scheduler::scheduleUpdate(Node* node) {
@@ -271,7 +274,8 @@ void Scheduler::unschedule(Node* node, TimerKey key) {
 bool Scheduler::isScheduled(const Node* node, TimerKey key) const {
     const SchedulerEntry* e = entryOf(node);
     if (!e) return false;
-    return std::any_of(e->timers.begin(), e->timers.end(), [&](const Timer& t) { return t.alive && t.key == key; });
+    return std::any_of(e->timers.begin(), e->timers.end(),
+                       [&](const Timer& t) { return t.alive && t.key == key; });
 }
 
 void Scheduler::unscheduleAll(Node* node) {

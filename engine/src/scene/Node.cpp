@@ -64,7 +64,9 @@ std::string demangledName(const std::type_info& type) {
 
 }  // namespace
 
-Ptr<Node> Node::create() { return make<Node>(); }
+Ptr<Node> Node::create() {
+    return make<Node>();
+}
 
 Node::Node() = default;
 
@@ -73,7 +75,9 @@ Node::~Node() {
     if (schedEntry_) schedEntry_->owner->removeAll(this);
 }
 
-std::string Node::typeName() const { return demangledName(typeid(*this)); }
+std::string Node::typeName() const {
+    return demangledName(typeid(*this));
+}
 
 Scheduler* Node::scheduler() const {
     if (schedEntry_) return schedEntry_->owner;
@@ -97,8 +101,9 @@ Node* Node::addChild(const Ptr<Node>& child, int z, int tag) {
     child->arrival_ = ++g_arrival;
     child->parent_ = this;
     // The newest child goes after every sibling of lower or equal z.
-    auto at = std::upper_bound(children_.begin(), children_.end(), child.get(),
-                               [](const Node* c, const Ptr<Node>& other) { return sortsBefore(c, other.get()); });
+    auto at =
+        std::upper_bound(children_.begin(), children_.end(), child.get(),
+                         [](const Node* c, const Ptr<Node>& other) { return sortsBefore(c, other.get()); });
     children_.insert(at, child);
     sortedDirty_ = true;
     if (running_) {
@@ -117,14 +122,16 @@ Node* Node::getChildByTag(int tag) const {
 }
 
 void Node::reorderChild(Node* child, int z) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const Ptr<Node>& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const Ptr<Node>& c) { return c.get() == child; });
     if (it == children_.end()) return;
     Ptr<Node> keep = std::move(*it);
     children_.erase(it);
     keep->z_ = z;
     keep->arrival_ = ++g_arrival;
-    auto at = std::upper_bound(children_.begin(), children_.end(), keep.get(),
-                               [](const Node* c, const Ptr<Node>& other) { return sortsBefore(c, other.get()); });
+    auto at =
+        std::upper_bound(children_.begin(), children_.end(), keep.get(),
+                         [](const Node* c, const Ptr<Node>& other) { return sortsBefore(c, other.get()); });
     children_.insert(at, std::move(keep));
     sortedDirty_ = true;
 }
@@ -318,7 +325,9 @@ void Node::unschedule(TimerKey key) {
     if (schedEntry_) schedEntry_->owner->unschedule(this, key);
 }
 
-bool Node::isScheduled(TimerKey key) const { return schedEntry_ && schedEntry_->owner->isScheduled(this, key); }
+bool Node::isScheduled(TimerKey key) const {
+    return schedEntry_ && schedEntry_->owner->isScheduled(this, key);
+}
 
 void Node::unscheduleAllSelectors() {
     if (schedEntry_) schedEntry_->owner->unscheduleAll(this);

@@ -16,7 +16,7 @@ class Node;
 class Animation;
 
 class Action : public Ref {
-public:
+  public:
     // Advances by dt seconds; returns the leftover (> 0 only when it finished within dt).
     // A done action does nothing and hands the whole dt back.
     double step(double dt);
@@ -51,7 +51,7 @@ public:
     // True while the action is inside its own step().
     bool isStepping() const { return stepping_; }
 
-protected:
+  protected:
     // First step: read start values from target().
     virtual void begin() {}
     // Advance by dt after begin(); return the leftover and set finished when done.
@@ -60,7 +60,7 @@ protected:
     // This action or one of its containers was stopped.
     bool isHalted() const;
 
-private:
+  private:
     Node* target_ = nullptr;
     Action* parent_ = nullptr;
     int tag_ = -1;
@@ -70,18 +70,18 @@ private:
 
 // An action that only does something at one instant (show, hide, call-back).
 class InstantAction : public Action {
-public:
+  public:
     bool isInstant() const override { return true; }
     double duration() const override { return 0; }
 
-protected:
+  protected:
     virtual void perform() = 0;
     double advance(double dt) override;
 };
 
 // An action over a fixed duration described by update(t) with t in [0, 1].
 class Tween : public Action {
-public:
+  public:
     explicit Tween(Seconds d) : duration_(d.count() < 0 ? 0 : d.count()) {}
     double duration() const override { return duration_; }
     void restart() override;
@@ -90,12 +90,15 @@ public:
     // Applies the state at normalised time t (eases call it with eased t).
     virtual void update(float t) = 0;
     // Engine-internal: lets an ease start its inner tween.
-    void beginOn(Node* target) { setTarget(target); begin(); }
+    void beginOn(Node* target) {
+        setTarget(target);
+        begin();
+    }
 
-protected:
+  protected:
     double advance(double dt) override;
 
-private:
+  private:
     double duration_;
     double elapsed_ = 0;
 };

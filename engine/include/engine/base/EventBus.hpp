@@ -54,17 +54,18 @@ struct HttpEvent {
     std::string method, url, tag;
 };
 
-using Event = std::variant<AnalyticsEvent, HostEvent, MusicEvent, EffectEvent, SceneEvent, LogEvent, HttpEvent>;
+using Event =
+    std::variant<AnalyticsEvent, HostEvent, MusicEvent, EffectEvent, SceneEvent, LogEvent, HttpEvent>;
 
 class EventBus {
-public:
+  public:
     using Handler = std::function<void(const Event&)>;
     // Returns an id for unsubscribe().
     int subscribe(Handler handler);
     void unsubscribe(int id);
     void publish(const Event& event);
 
-private:
+  private:
     std::recursive_mutex mutex_;
     int nextId_ = 1;
     std::vector<std::pair<int, Handler>> handlers_;
@@ -72,7 +73,7 @@ private:
 
 // Collects every event of a bus while it lives; the tests' and driver's recorder.
 class EventRecorder {
-public:
+  public:
     explicit EventRecorder(EventBus& bus);
     ~EventRecorder();
     EventRecorder(const EventRecorder&) = delete;
@@ -97,7 +98,7 @@ public:
         return out;
     }
 
-private:
+  private:
     EventBus& bus_;
     int id_;
     mutable std::mutex mutex_;

@@ -7,12 +7,12 @@
 namespace eng {
 
 class NotificationCenter {
-public:
+  public:
     int addObserver(const std::string& name, std::function<void()> fn);
     void removeObserver(int id);
     void post(const std::string& name);
 
-private:
+  private:
     struct Observer {
         int id;
         std::string name;

@@ -8,7 +8,7 @@
 namespace eng {
 
 class Random {
-public:
+  public:
     // A value in [0, 2^32).
     uint32_t arc4random();
     // A value in [0, 2^31), as lrand48.
@@ -22,7 +22,7 @@ public:
     void seed(uint64_t seed);
     bool seeded() const { return seeded_; }
 
-private:
+  private:
     uint64_t next();
     bool seeded_ = false;
     uint64_t state_ = 0;

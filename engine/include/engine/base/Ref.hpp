@@ -10,7 +10,7 @@
 namespace eng {
 
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -24,13 +24,13 @@ public:
     }
     int refCount() const { return refs_; }
 
-private:
+  private:
     mutable int refs_ = 0;
 };
 
 template <class T>
 class Ptr {
-public:
+  public:
     Ptr() = default;
     Ptr(std::nullptr_t) {}
     // Adopts a raw pointer by taking a new reference (the object may already be owned elsewhere).
@@ -62,7 +62,7 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     operator T*() const { return p_; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

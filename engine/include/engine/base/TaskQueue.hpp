@@ -8,14 +8,14 @@
 namespace eng {
 
 class TaskQueue {
-public:
+  public:
     void post(std::function<void()> task);
     // Runs the tasks posted before this call, in posting order (main thread only).
     // Tasks posted while running wait for the next call.
     void runPending();
     size_t pending() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> tasks_;
 };

@@ -23,11 +23,11 @@ struct Timer {
     double interval = 0;
     unsigned repeat = Node::kRepeatForever;  // remaining extra runs; kRepeatForever = endless
     double delay = 0;
-    double elapsed = 0;    // accumulated towards the next run, lateness included
-    double sinceRun = 0;   // handed to fn: seconds since the previous run (or the scheduling)
+    double elapsed = 0;   // accumulated towards the next run, lateness included
+    double sinceRun = 0;  // handed to fn: seconds since the previous run (or the scheduling)
     bool usedDelay = false;
     bool alive = true;
-    uint64_t addedStep = 0;  // counts from the step after this one
+    uint64_t addedStep = 0;   // counts from the step after this one
     unsigned generation = 0;  // bumped when rescheduled, so a running pass sees the change
 };
 
@@ -54,7 +54,7 @@ struct SchedulerEntry {
 };
 
 class Scheduler {
-public:
+  public:
     Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
@@ -105,7 +105,7 @@ public:
     // While one lives, releases wait as they do during a step (touch dispatch uses it, so
     // a handler may remove its own node).
     class ReleaseHold {
-    public:
+      public:
         explicit ReleaseHold(Scheduler& s) : s_(s) { ++s_.holds_; }
         ~ReleaseHold() {
             if (--s_.holds_ == 0 && !s_.stepping_) s_.flushReleases();
@@ -113,14 +113,14 @@ public:
         ReleaseHold(const ReleaseHold&) = delete;
         ReleaseHold& operator=(const ReleaseHold&) = delete;
 
-    private:
+      private:
         Scheduler& s_;
     };
 
     // Nodes with any live work.
     size_t targetCount() const;
 
-private:
+  private:
     void runActions(SchedulerEntry& e, double dt);
     void runTimers(SchedulerEntry& e, double dt);
     bool active(const SchedulerEntry& e) const;

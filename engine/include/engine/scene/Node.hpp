@@ -39,7 +39,7 @@ struct DrawState {
 };
 
 class Node : public Ref {
-public:
+  public:
     static Ptr<Node> create();
     Node();
     ~Node() override;
@@ -109,12 +109,16 @@ public:
     // The parent takes a reference. Returns the child for chaining. Adding a child that
     // already has a parent is refused with a log line.
     Node* addChild(const Ptr<Node>& child, int z, int tag);
-    Node* addChild(const Ptr<Node>& child, int z) { return addChild(child, z, child ? child->tag() : kNoTag); }
+    Node* addChild(const Ptr<Node>& child, int z) {
+        return addChild(child, z, child ? child->tag() : kNoTag);
+    }
     Node* addChild(const Ptr<Node>& child) { return addChild(child, child ? child->zOrder() : 0); }
     // First child with the tag, in child order; null when none.
     Node* getChildByTag(int tag) const;
     template <class T>
-    T* getChildByTag(int tag) const { return dynamic_cast<T*>(getChildByTag(tag)); }
+    T* getChildByTag(int tag) const {
+        return dynamic_cast<T*>(getChildByTag(tag));
+    }
     const std::vector<Ptr<Node>>& children() const { return children_; }
     size_t childrenCount() const { return children_.size(); }
     Node* parent() const { return parent_; }
@@ -219,7 +223,7 @@ public:
     SchedulerEntry* schedulerEntry() const { return schedEntry_; }
     void setSchedulerEntry(SchedulerEntry* e) { schedEntry_ = e; }
 
-protected:
+  protected:
     template <class T>
     std::function<void(float)> bindTimer(void (T::*method)(float)) {
         T* self = static_cast<T*>(this);
@@ -227,7 +231,7 @@ protected:
     }
     DrawState childState(const DrawState& parentState) const;
 
-private:
+  private:
     void detachChild(size_t index, bool cleanup);
     Scheduler* scheduler() const;
 
@@ -254,7 +258,7 @@ private:
 
 // Stands between a node and the renderer while the node is visited.
 class DrawFilter {
-public:
+  public:
     virtual ~DrawFilter() = default;
     // Draws `node` (visited with `parentState`) into `renderer`, typically by calling
     // node.visit() with a renderer of its own that passes deformed geometry on.
