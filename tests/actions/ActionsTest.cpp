@@ -28,6 +28,16 @@ using Strings = std::vector<std::string>;
 
 class Actions : public pbtest::StageTest {};
 
+// Part of a screen that notes when it goes.
+class Watched : public Node {
+  public:
+    explicit Watched(Strings& journal) : journal_(journal) {}
+    ~Watched() override { journal_.push_back("gone"); }
+
+  private:
+    Strings& journal_;
+};
+
 // --- what each action does to its node --------------------------------------------------
 
 struct TweenCase {
@@ -362,6 +372,24 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const Ptr<Action>& a) { return eng::repeat(a, 0xFFFFFFFFu); }}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
+// The game menu's hand: two bounces, a flight up, a second's wait, then it removes itself:
+// 2.14 s in all, which falls inside frame 129.
+TEST_F(Actions, TheGameMenusHandIsGoneAfterItsTimeline) {
+    auto owned = eng::make<Watched>(journal);
+    Node* hand = stage->addChild(owned);
+    owned.reset();
+    hand->runAction(
+        eng::sequence(eng::repeat(eng::sequence(eng::scaleTo(0.3s, 1.1f), eng::scaleTo(0.17s, 1.0f)), 2),
+                      eng::moveBy(0.2s, {0, 300}), eng::delay(1s),
+                      eng::callFuncN([](Node* n) { n->removeFromParentAndCleanup(true); })));
+    frames(128);
+    EXPECT_EQ(hand->positionY(), 300);
+    EXPECT_TRUE(journal.empty());
+    frames(1);
+    EXPECT_EQ(journal, Strings{"gone"});
+    EXPECT_EQ(stage->childrenCount(), 0u);
+}
+
 // --- stopping, isDone -------------------------------------------------------------------
 
 TEST_F(Actions, StoppingOneActionLeavesTheOthersRunning) {
@@ -555,16 +583,6 @@ TEST_F(Actions, ACallBackMayStopItsOwnNodesActionsAndStartANewSequence) {
     EXPECT_EQ(node->position(), Point(10, 30));
     EXPECT_EQ(journal, (Strings{"same step@30", "new done@60"}));
 }
-
-// Part of a screen that notes when it goes.
-class Watched : public Node {
-  public:
-    explicit Watched(Strings& journal) : journal_(journal) {}
-    ~Watched() override { journal_.push_back("gone"); }
-
-  private:
-    Strings& journal_;
-};
 
 // The popup: a call-back removes the node with clean-up and the next one still runs in the
 // same step, on a node that stays alive until that step is over.
