@@ -4,7 +4,7 @@
 # command and stops.
 PB_PACKAGES=(build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libcurl4-openssl-dev libjsoncpp-dev libplist-dev
+  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev)
