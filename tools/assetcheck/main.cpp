@@ -48,17 +48,10 @@ int main(int argc, char** argv) {
     }
     if (dir.empty()) return usage();
 
-    std::vector<std::string> errors;
     std::optional<assetpack::Manifest> loaded;
-    if (!manifestFile.empty()) {
-        loaded = assetpack::Manifest::load(manifestFile, errors);
-        if (!loaded) {
-            for (const std::string& e : errors)
-                std::fprintf(stderr, "%s: %s\n", manifestFile.c_str(), e.c_str());
-            return 2;
-        }
-    }
-    const assetpack::Manifest& manifest = loaded ? *loaded : assetpack::Manifest::builtIn();
+    const assetpack::Manifest* chosen = assetpack::Manifest::chooseFor(manifestFile, loaded);
+    if (!chosen) return 2;
+    const assetpack::Manifest& manifest = *chosen;
     assetpack::CheckReport report = assetpack::checkPack(manifest, dir, options);
     for (const assetpack::Problem& p : report.problems) std::printf("%s\n", p.message(manifest).c_str());
     if (!quiet || !report.ok()) {

@@ -41,17 +41,11 @@ int main(int argc, char** argv) {
     }
     if (outDir.empty()) return usage();
 
-    std::vector<std::string> errors;
     std::optional<assetpack::Manifest> loaded;
-    if (!manifestFile.empty()) {
-        loaded = assetpack::Manifest::load(manifestFile, errors);
-        if (!loaded) {
-            for (const std::string& e : errors)
-                std::fprintf(stderr, "%s: %s\n", manifestFile.c_str(), e.c_str());
-            return 1;
-        }
-    }
-    const assetpack::Manifest& manifest = loaded ? *loaded : assetpack::Manifest::builtIn();
+    const assetpack::Manifest* chosen = assetpack::Manifest::chooseFor(manifestFile, loaded);
+    if (!chosen) return 1;
+    const assetpack::Manifest& manifest = *chosen;
+    std::vector<std::string> errors;
     if (!assetpack::generatePack(manifest, outDir, font, errors)) {
         for (const std::string& e : errors) std::fprintf(stderr, "assetgen: %s\n", e.c_str());
         return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -287,6 +288,17 @@ std::optional<Manifest> Manifest::load(const std::string& path, std::vector<std:
     std::ostringstream text;
     text << in.rdbuf();
     return parse(text.str(), errors);
+}
+
+const Manifest* Manifest::chooseFor(const std::string& path, std::optional<Manifest>& storage) {
+    if (path.empty()) return &builtIn();
+    std::vector<std::string> errors;
+    storage = load(path, errors);
+    if (!storage) {
+        for (const std::string& e : errors) std::fprintf(stderr, "%s: %s\n", path.c_str(), e.c_str());
+        return nullptr;
+    }
+    return &*storage;
 }
 
 const Manifest& Manifest::builtIn() {

@@ -50,6 +50,10 @@ public:
     static std::optional<Manifest> load(const std::string& path, std::vector<std::string>& errors);
     // The manifest compiled into this library (tools/assets/manifest.txt at build time).
     static const Manifest& builtIn();
+    // What the command-line tools work from: the manifest in `path`, kept in `storage`, or the
+    // built-in one when `path` is empty. Null when the file cannot be used; its problems are
+    // printed to standard error, one line each, prefixed with the path.
+    static const Manifest* chooseFor(const std::string& path, std::optional<Manifest>& storage);
 
     // Every asset once, in order of first appearance.
     const std::vector<Asset>& assets() const { return assets_; }
