@@ -11,6 +11,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
+#include "resources/PlistValues.hpp"
 
 namespace eng {
 
@@ -18,55 +19,10 @@ namespace eng {
 
 namespace {
 
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
-
-std::optional<double> number(plist_t node) {
-    if (!node) return std::nullopt;
-    switch (plist_get_node_type(node)) {
-        case PLIST_REAL: {
-            double v = 0;
-            plist_get_real_val(node, &v);
-            return v;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            return double(int64_t(v));  // negative integers are stored as two's complement
-        }
-        case PLIST_STRING: {
-            uint64_t len = 0;
-            const char* s = plist_get_string_ptr(node, &len);
-            double v = 0;
-            if (!s) return std::nullopt;
-            auto [end, ec] = std::from_chars(s, s + len, v);
-            if (ec != std::errc() || end != s + len) return std::nullopt;
-            return v;
-        }
-        default:
-            return std::nullopt;
-    }
-}
-
-std::optional<bool> boolean(plist_t node) {
-    if (!node) return std::nullopt;
-    if (plist_get_node_type(node) == PLIST_BOOLEAN) {
-        uint8_t v = 0;
-        plist_get_bool_val(node, &v);
-        return v != 0;
-    }
-    if (auto n = number(node)) return *n != 0;
-    return std::nullopt;
-}
-
-std::optional<std::string> text(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return std::nullopt;
-    uint64_t len = 0;
-    const char* s = plist_get_string_ptr(node, &len);
-    return s ? std::optional<std::string>(std::string(s, len)) : std::nullopt;
-}
+using PlistPtr = plistv::Ptr;
+using plistv::boolean;
+using plistv::number;
+using plistv::text;
 
 // "{{x,y},{w,h}}", "{x,y}", "{w,h}": the numbers in order, braces, commas and spaces between.
 bool numbers(plist_t node, float* out, int count) {

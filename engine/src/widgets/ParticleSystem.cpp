@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/render/Renderer.hpp"
+#include "resources/PlistValues.hpp"
 
 namespace eng {
 
@@ -23,55 +23,14 @@ constexpr float kDegToRad = float(std::numbers::pi / 180.0);
 // An embedded picture larger than this once inflated is refused (a corrupt or hostile file).
 constexpr size_t kMaxInflatedBytes = size_t(64) << 20;
 
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
+using PlistPtr = plistv::Ptr;
 
 std::optional<double> number(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (!node) return std::nullopt;
-    switch (plist_get_node_type(node)) {
-        case PLIST_REAL: {
-            double v = 0;
-            plist_get_real_val(node, &v);
-            return v;
-        }
-        case PLIST_UINT: {
-            uint64_t v = 0;
-            plist_get_uint_val(node, &v);
-            // Negative integers are stored as their two's complement.
-            return double(int64_t(v));
-        }
-        case PLIST_BOOLEAN: {
-            uint8_t v = 0;
-            plist_get_bool_val(node, &v);
-            return v ? 1.0 : 0.0;
-        }
-        case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            if (!s) return std::nullopt;
-            char* end = nullptr;
-            const double v = std::strtod(s, &end);
-            const bool ok = end != s;
-            std::free(s);
-            if (ok) return v;
-            return std::nullopt;
-        }
-        default:
-            return std::nullopt;
-    }
+    return plistv::number(plist_dict_get_item(dict, key));
 }
 
 std::string text(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
-    char* s = nullptr;
-    plist_get_string_val(node, &s);
-    std::string out = s ? s : "";
-    std::free(s);
-    return out;
+    return plistv::text(plist_dict_get_item(dict, key)).value_or("");
 }
 
 std::optional<std::vector<uint8_t>> base64Decode(const std::string& in) {
