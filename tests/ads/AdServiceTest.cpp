@@ -1,12 +1,17 @@
 // The ad service and the popup in the running app, against an ad server on the loopback.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <thread>
 
 #include "AdFixture.hpp"
 #include "ScreenRegistry.hpp"
 #include "engine/Engine.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/resources/FileUtils.hpp"
 #include "engine/resources/Settings.hpp"
 
 using namespace adtest;
@@ -113,7 +118,9 @@ TEST_F(AdServiceTest, APictureTouchSlidesThePopupOutAndSendsTheDownloadOnceAlsoF
     run(0.1s);
     ASSERT_TRUE(popup());
     EXPECT_GT(popup()->positionY(), 384);
-    tap(kOnPicture);
+    // The second touch lands on the picture where it is now, on its way up.
+    ASSERT_TRUE(popup()->adSprite);
+    tapNode(*popup()->adSprite);
     run(0.2s);
     EXPECT_FALSE(popup());
     run(1s);
@@ -142,9 +149,13 @@ TEST_F(AdServiceTest, APictureTouchJustBeforeTheCountdownEndsSendsNothing) {
     ASSERT_GT(menuUntilPopup(), 0);
     run(5.85s);
     ASSERT_TRUE(popup());
-    tap(kOnPicture);
+    // The finger stays down while the countdown removes the popup; lifting it afterwards
+    // must reach nothing of the popup.
+    touchDown(kOnPicture);
     run(1s);
     EXPECT_FALSE(popup());
+    touchUp(kOnPicture);
+    frames(1);
     EXPECT_EQ(host().count("sendMSG_downApp"), 0);
 }
 
@@ -300,17 +311,141 @@ TEST_F(AdServiceTest, AServerThatNeverAnswersIsEndedByTheTimeoutWhileTheMenuRuns
     EXPECT_EQ(storedShow(), std::nullopt);
 }
 
-TEST_F(AdServiceTest, ThePictureNotBeingAnImageShowsNoPopup) {
+// Pictures the popup cannot use. The reply's body is written whatever it holds (empty for a
+// refused or failed transfer), the picture counts as arrived, and no popup shows. A local file
+// is never read: the picture address may only be http or https, also after a redirect.
+struct PictureCase {
+    const char* name;
+    // Sets the server up and answers the "original" address of the list's entry.
+    std::function<std::string(AdTest&, pbtest::HttpTestServer&)> setUp;
+    std::string stored;  // what "RecommendImg.jpg" holds afterwards
+    size_t maxImageBytes = PublicADS::NetworkLimits{}.maxImageBytes;
+};
+
+class AdPictureTest : public AdServiceTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(AdPictureTest, IsStoredAsItCameButShowsNoPopup) {
+    const std::string original = GetParam().setUp(*this, server_);
     Entry e;
-    e.original = quoted(pictureUrl());
-    serveList(listJson({e}));
-    server_.serve("/img.png", 200, "<html>not a picture</html>", "text/html");
+    e.original = quoted(original);
+    server_.serve(kListRoute, 200, listJson({e}), "application/json");
+    PublicADS::NetworkLimits limits;
+    limits.maxImageBytes = GetParam().maxImageBytes;
+    PublicADS::sharedPublicADS()->setNetworkLimits(limits);
     launchAndFetch();
-    EXPECT_EQ(file("RecommendImg.jpg"), "<html>not a picture</html>");
+    EXPECT_TRUE(logged("RecommendImg.jpg completed"));
+    EXPECT_EQ(file("RecommendImg.jpg"), GetParam().stored);
     EXPECT_EQ(storedShow(), true);
     EXPECT_TRUE(PublicADS::sharedPublicADS()->isImageReady());
     EXPECT_EQ(menuUntilPopup(), -1);
     EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
+std::string localPicture() {
+    return "file://" + pbtest::assetDir() + "/gamehandbb.png";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, AdPictureTest,
+    ::testing::Values(PictureCase{"NotAnImage",
+                                  [](AdTest&, pbtest::HttpTestServer& s) {
+                                      s.serve("/img.png", 200, "<html>not a picture</html>", "text/html");
+                                      return s.url("/img.png");
+                                  },
+                                  "<html>not a picture</html>"},
+                      PictureCase{"LocalFileAddress",
+                                  [](AdTest&, pbtest::HttpTestServer&) { return localPicture(); }, ""},
+                      PictureCase{"RedirectToALocalFile",
+                                  [](AdTest&, pbtest::HttpTestServer& s) {
+                                      s.redirect("/img.png", localPicture());
+                                      return s.url("/img.png");
+                                  },
+                                  ""},
+                      PictureCase{"LargerThanTheCap",
+                                  [](AdTest&, pbtest::HttpTestServer& s) {
+                                      s.serve("/img.png", 200, std::string(4096, 'x'), "image/png");
+                                      return s.url("/img.png");
+                                  },
+                                  "", 1024}),
+    [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+
+// A reader that opened the cache before a fetch (a later run starting up, say) still reads
+// the whole earlier file: the new one is written aside and renamed over it, never rewritten
+// in place, and nothing written aside is left behind.
+TEST_F(AdServiceTest, TheCacheFilesAreReplacedWholeNotRewrittenInPlace) {
+    writeFile("recommendlist", "earlier list");
+    writeFile("RecommendImg.jpg", "earlier picture");
+    std::ifstream earlierList(writable_.path() + "recommendlist", std::ios::binary);
+    std::ifstream earlierPicture(writable_.path() + "RecommendImg.jpg", std::ios::binary);
+    serveGoodList();
+    launchAndFetch();
+    auto all = [](std::ifstream& in) {
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(all(earlierList), "earlier list");
+    EXPECT_EQ(all(earlierPicture), "earlier picture");
+    EXPECT_EQ(file("RecommendImg.jpg"), picture());
+    EXPECT_NE(file("recommendlist"), "earlier list");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(writable_.path()))
+        names.push_back(entry.path().filename().string());
+    for (const auto& name : names)
+        EXPECT_TRUE(name == "recommendlist" || name == "RecommendImg.jpg" || name == "UserDefault.xml")
+            << name;
+}
+
+// A writable folder named relative to the working folder (as a player's --writable may give
+// it): the cache is written and read back in that same folder, so the popup shows with its texts.
+TEST_F(AdServiceTest, AWritableFolderRelativeToTheWorkingFolderStillShowsThePopup) {
+    const std::filesystem::path folder = std::filesystem::path(writable_.path()).parent_path();
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.parent_path());
+    struct Restore {
+        std::filesystem::path dir;
+        ~Restore() { std::filesystem::current_path(dir); }
+    } restore{before};
+    serveGoodList();
+    setAppConfig(AppConfig{server_.url()});
+    launch();
+    engine().files().setWritablePath(folder.filename().string());
+    waitForFetch();
+    EXPECT_EQ(file("recommendlist").empty(), false);
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(0.3s);
+    tap(kOnPicture);
+    run(0.5s);
+    auto sent = host().callsOf("sendMSG_downApp");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].text(), kDownloadJson);
+}
+
+// The application object goes while the list request is still being handed over or is on
+// its way: the worker is waited for, the request is dropped with the engine, and no reply
+// call-back ever runs for the released service.
+TEST_F(AdServiceTest, ShuttingDownWithTheListRequestUnderwayIsClean) {
+    server_.hang(kListRoute);
+    setAppConfig(AppConfig{server_.url()});
+    launch();
+    shutdownApp();
+    EXPECT_EQ(PublicADS::sharedOrNull(), nullptr);
+    EXPECT_FALSE(logged("recommendlist completed"));
+}
+
+// The list reply has arrived and waits in the main thread's queue when the app goes: it is
+// dropped unrun, and nothing is stored.
+TEST_F(AdServiceTest, AListReplyStillQueuedAtShutdownIsDropped) {
+    serveGoodList();
+    setAppConfig(AppConfig{server_.url()});
+    launch();
+    // Without running a frame: the worker's request event and then the reply itself queue up.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (engine().tasks().pending() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(engine().tasks().pending(), 2u);
+    shutdownApp();
+    EXPECT_FALSE(logged("recommendlist completed"));
+    EXPECT_FALSE(fileExists("recommendlist"));
+    EXPECT_EQ(storedShow(), std::nullopt);
 }
 
 TEST_F(AdServiceTest, ReleaseDropsTheSingletonSoTheNextAppGetsAFreshOne) {
