@@ -535,6 +535,17 @@ TEST_F(Actions, ChainedAndConcurrentMovesLandExactlyOnTheirSum) {
     }
 }
 
+// A bezier-to turns its end point into an offset when it starts; beside moves started after
+// it, the curve and the moves add up, and a jump's hops are over when it ends.
+TEST_F(Actions, ABezierBesideAJumpAndAMoveLandsOnTheirSum) {
+    Node* node = added();
+    node->runAction(eng::bezierTo(1s, {0, 100}, {100, 100}, {100, 20}));
+    node->runAction(eng::jumpBy(1s, {30, 0}, 40, 2));
+    node->runAction(eng::moveBy(1s, {0, 50}));
+    run(1s);
+    EXPECT_EQ(node->position(), Point(130, 70));
+}
+
 // --- frame animations -------------------------------------------------------------------
 
 TEST_F(Actions, AnimateShowsEachFrameInTurnAndLeavesTheLastOne) {
@@ -582,6 +593,28 @@ TEST_F(Actions, ACallBackMayStopItsOwnNodesActionsAndStartANewSequence) {
     run(2s);
     EXPECT_EQ(node->position(), Point(10, 30));
     EXPECT_EQ(journal, (Strings{"same step@30", "new done@60"}));
+}
+
+// A sequence that stops itself (a kept action it stops by name) still runs the instants due
+// in that step and nothing after; stopping everything from a call-back inside a spawn keeps
+// the spawn's tweens from taking a step.
+TEST_F(Actions, ASequenceStoppedFromItsOwnCallBackRunsOnlyTheInstantsDueInThatStep) {
+    Node* node = added();
+    Ptr<Action> self;
+    self = eng::sequence(eng::delay(0.1s), eng::callFunc([&] { node->stopAction(self.get()); }),
+                         note("same step"), eng::delay(0.1s), note("never"));
+    node->runAction(self);
+    frames(30);
+    EXPECT_TRUE(self->isDone());
+
+    Node* spawner = added();
+    spawner->runAction(eng::sequence(eng::delay(0.1s),
+                                     eng::spawn(eng::callFunc([&] { spawner->stopAllActions(); }),
+                                                note("twin"), eng::moveBy(1s, {100, 0})),
+                                     note("after the spawn")));
+    frames(90);
+    EXPECT_EQ(journal, (Strings{"same step@6", "twin@36"}));
+    EXPECT_EQ(spawner->positionX(), 0);
 }
 
 // The popup: a call-back removes the node with clean-up and the next one still runs in the
@@ -670,6 +703,26 @@ TEST_F(Actions, ActionsOnANodeOffTheStageStartCountingWhenItEnters) {
     stage->addChild(menu);
     frames(100);
     EXPECT_EQ(journal, Strings{"ad check@90"});
+}
+
+// A node put on the stage by a call-back starts counting in the next step, like work added
+// then; a node moved to another parent within a step loses no time.
+TEST_F(Actions, ANodeEnteringDuringAStepStartsInTheNextOneAndOneMovedBetweenParentsKeepsItsTime) {
+    Node* trigger = added();
+    Node* otherParent = added();
+    Node* moved = added();
+    auto entering = Node::create();
+    trigger->runAction(eng::sequence(eng::delay(0.1s), eng::callFunc([&] {
+                                         stage->addChild(entering);
+                                         Ptr<Node> keep(moved);
+                                         moved->removeFromParentAndCleanup(false);
+                                         otherParent->addChild(keep);
+                                     })));
+    // Both come after the trigger in the step, so the step that changes them still reaches them.
+    moved->runAction(eng::sequence(eng::delay(0.2s), note("moved")));
+    entering->runAction(eng::sequence(eng::delay(0.1s), note("entering")));
+    frames(30);
+    EXPECT_EQ(journal, (Strings{"moved@12", "entering@12"}));
 }
 
 TEST_F(Actions, APausedNodeResumesWhereItStopped) {
