@@ -133,6 +133,32 @@ TEST_F(ParticleSystemTest, DurationSetAfterCreationEndsEmissionAndAutoRemoveLeav
     }
 }
 
+// Page 2's sweet sparkle: only its parent holds it, so leaving the parent from inside its own
+// update destroys it there (clean under AddressSanitizer).
+TEST_F(ParticleSystemTest, ASparkleOwnedOnlyByItsParentGoesWhenItsParticlesHaveDied) {
+    auto scene = eng::Scene::create();
+    engine().director().runWithScene(scene);
+    frames(1);
+    {
+        auto sparkle = ParticleSystem::create("sugar.plist");
+        sparkle->setPosition(300, 200);
+        sparkle->setDuration(1.5s);
+        sparkle->setAutoRemoveOnFinish(true);
+        scene->addChild(sparkle, 100);
+    }
+    auto* sparkle = static_cast<ParticleSystem*>(scene->children().at(0).get());
+    run(1.4s);
+    EXPECT_TRUE(sparkle->isActive());  // the description's own 1 s was replaced
+    run(0.2s);
+    ASSERT_EQ(scene->childrenCount(), 1u);
+    EXPECT_FALSE(sparkle->isActive());
+    EXPECT_GT(sparkle->particleCount(), 0u);
+    // The longest life in the description is 0.8 + 0.3 s.
+    run(1.2s);
+    EXPECT_EQ(scene->childrenCount(), 0u);
+    frames(2);
+}
+
 TEST_F(ParticleSystemTest, StandsStillWhileTheDirectorIsPaused) {
     auto p = ParticleSystem::create(write(steady()));
     stage(p);

@@ -103,6 +103,44 @@ TEST_F(ScrollViewTest, TheGuideScrollsOverItsWholePictureAndNoFurther) {
     EXPECT_EQ(guide->positionX(), 0);
 }
 
+// The guide sets its content size before the picture becomes the container: whatever the
+// picture's height in the art pack, the limits follow the picture itself.
+TEST_F(ScrollViewTest, LimitsFollowThePictureThatBecameTheContainer) {
+    struct Case {
+        int height;
+        float minY, maxY;  // expected offsets
+        bool reachesBottom;
+    };
+    const Case cases[] = {{1600, 968 - 1600, 200, true}, {600, 968 - 600, 968 - 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        const std::string file = writable_.path() + "guide" + std::to_string(c.height) + ".png";
+        widgettest::writePicture(file, 1024, c.height);
+        auto picture = eng::Sprite::create(file);
+        picture->setAnchorPoint({0, 0});
+        picture->setPosition(0, -300);
+        picture->setScaleX(1.25f);
+        view->setContentSize({1280, 1128});
+        view->setContainer(picture);
+        guide = picture.get();
+        EXPECT_EQ(view->scrollContentSize(), eng::Size(1280, float(c.height)));
+        EXPECT_FLOAT_EQ(view->minContainerOffset().y, c.minY);
+        EXPECT_FLOAT_EQ(view->maxContainerOffset().y, c.maxY);
+
+        drag({640, 100}, {0, 3000}, 20, 10);
+        run(1s);
+        // Pushed up as far as it goes: its bottom edge on the window's, or, shorter than
+        // the window, it stays against the top.
+        if (c.reachesBottom)
+            EXPECT_NEAR(onScreen().minY(), 0, 0.01);
+        else
+            EXPECT_NEAR(onScreen().maxY(), 768, 0.01);
+        drag({640, 700}, {0, -3000}, 20, 10);
+        run(1s);
+        EXPECT_NEAR(onScreen().maxY(), 768, 0.01);  // the top edge rests on the window's top
+    }
+}
+
 TEST_F(ScrollViewTest, ReleasedWithSpeedItGlidesSlowsDownAndStops) {
     view->setContentOffset({0, 0});
     drag({640, 300}, {0, 120}, 6);  // 20 units a frame, lifted while moving

@@ -93,6 +93,7 @@ void ScrollView::setContainer(const Ptr<Node>& container) {
     addChild(container);
     baseScale_ = {container_->scaleX(), container_->scaleY()};
     zoom_ = 1;
+    contentSet_ = false;
     gliding_ = animating_ = false;
 }
 

@@ -54,13 +54,16 @@ class ScrollView : public Node, public TouchDelegate {
 
     void setViewSize(Size size);
     Size viewSize() const { return viewSize_; }
-    // The size of what scrolls, in the view's space (before zooming). Until it is set,
-    // the container's scaled size counts. Node::contentSize() stays the view size.
+    // The size of what scrolls, in the view's space (before zooming). Until it is set for
+    // the current container, the container's scaled size counts. Node::contentSize() stays
+    // the view size.
     void setContentSize(Size size) override;
     Size scrollContentSize() const;
 
     // Replaces the container (the old one is removed with clean-up). The new one keeps its
-    // position, which becomes the content offset; its anchor becomes (0, 0).
+    // position, which becomes the content offset; its anchor becomes (0, 0). A content size
+    // set before belonged to the old container: from now on the new one's scaled size
+    // counts, so the view scrolls over the whole of what it now holds.
     void setContainer(const Ptr<Node>& container);
     Node* container() const { return container_; }
 
