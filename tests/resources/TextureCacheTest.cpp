@@ -210,6 +210,10 @@ TEST_F(TextureCacheTest, FilesResolveAgainstTheAssetRootAndWritesAreAtomic) {
     EXPECT_EQ(files.fullPathForFilename("p1.mp3"), assets_.path() + "p1.mp3");
     EXPECT_EQ(files.fullPathForFilename("/abs/p1.mp3"), "/abs/p1.mp3");
     EXPECT_EQ(files.writablePath(), writable_.path());
+    // A relative writable folder is kept absolute, so what is written there reads back.
+    files.setWritablePath("data");
+    EXPECT_EQ(files.writablePath(), (std::filesystem::current_path() / "data").string() + "/");
+    files.setWritablePath(writable_.path());
 
     write("text.json", std::string("{\"a\":1}"));
     EXPECT_TRUE(files.isFileExist("text.json"));

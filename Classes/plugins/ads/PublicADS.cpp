@@ -2,7 +2,6 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -326,13 +325,5 @@ bool PublicADS::setADsShow(eng::Node* parent) {
     return true;
 }
 
-// The cache files are named by full paths: the engine's file and texture services read a
-// relative name from the asset root, so a writable folder given relative to the working
-// folder is made absolute here, or the service would write one file and read another.
-std::string PublicADS::writablePath() const {
-    std::string dir = eng::Engine::current().files().writablePath();
-    if (dir.empty() || dir.front() == '/') return dir;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
-    return error ? dir : absolute.string();
-}
+// The cache files are named by full paths in the writable folder (which the engine keeps absolute).
+std::string PublicADS::writablePath() const { return eng::Engine::current().files().writablePath(); }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -11,6 +12,13 @@ namespace eng {
 
 void FileUtils::setWritablePath(std::string dir) {
     if (dir.empty()) dir = "./";
+    // Kept absolute: a relative name resolves against the asset root, so a relative writable
+    // folder would have files written in one place and read back from another.
+    if (dir.front() != '/') {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+        if (!error) dir = absolute.lexically_normal().string();
+    }
     if (dir.back() != '/') dir.push_back('/');
     writablePath_ = std::move(dir);
 }

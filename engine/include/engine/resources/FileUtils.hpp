@@ -13,7 +13,7 @@ class FileUtils {
   public:
     void setAssetRoot(std::string dir) { assetRoot_ = std::move(dir); }
     const std::string& assetRoot() const { return assetRoot_; }
-    // Always ends with '/'.
+    // Always absolute (a relative folder is taken from the working folder) and ends with '/'.
     void setWritablePath(std::string dir);
     const std::string& writablePath() const { return writablePath_; }
 
@@ -29,7 +29,7 @@ class FileUtils {
 
   private:
     std::string assetRoot_ = ".";
-    std::string writablePath_ = "./";
+    std::string writablePath_ = "./";  // until set
 };
 
 }  // namespace eng
