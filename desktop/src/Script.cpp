@@ -16,15 +16,15 @@ namespace {
 
 constexpr double kLongestWait = 24 * 3600.0;
 
-struct Spec {
+struct Signature {
     Command::Kind kind;
     const char* usage;  // the arguments, as the error message shows them
     int args;
 };
 
-const std::map<std::string, Spec>& commands() {
+const std::map<std::string, Signature>& commands() {
     using K = Command::Kind;
-    static const std::map<std::string, Spec> table = {
+    static const std::map<std::string, Signature> table = {
         {"wait", {K::Wait, "wait SECONDS", 1}},
         {"frames", {K::Frames, "frames N", 1}},
         {"tap", {K::Tap, "tap X Y", 2}},
@@ -77,14 +77,14 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
 
         const auto it = commands().find(w[0]);
         if (it == commands().end()) return fail("unknown command \"" + w[0] + "\"");
-        const Spec& spec = it->second;
-        const std::string usage = std::string(" (usage: ") + spec.usage + ")";
-        if (int(w.size()) - 1 != spec.args)
-            return fail(w[0] + " takes " + std::to_string(spec.args) + " argument" +
-                        (spec.args == 1 ? "" : "s") + ", not " + std::to_string(w.size() - 1) + usage);
+        const Signature& signature = it->second;
+        const std::string usage = std::string(" (usage: ") + signature.usage + ")";
+        if (int(w.size()) - 1 != signature.args)
+            return fail(w[0] + " takes " + std::to_string(signature.args) + " argument" +
+                        (signature.args == 1 ? "" : "s") + ", not " + std::to_string(w.size() - 1) + usage);
 
         Command c;
-        c.kind = spec.kind;
+        c.kind = signature.kind;
         c.line = lineNo;
         auto number = [&](size_t i, double& v, const char* what) {
             if (parseNumber(w[i], v)) return true;
@@ -106,7 +106,7 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
             return true;
         };
         using K = Command::Kind;
-        switch (spec.kind) {
+        switch (signature.kind) {
             case K::Wait:
                 if (!seconds(1, c.frames)) return std::nullopt;
                 break;
