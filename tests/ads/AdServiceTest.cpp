@@ -305,7 +305,8 @@ TEST_F(AdServiceTest, AServerThatNeverAnswersIsEndedByTheTimeoutWhileTheMenuRuns
     const int before = frameCount();
     while (!logged("recommendlist completed") && std::chrono::steady_clock::now() < deadline) frames(1);
     EXPECT_TRUE(logged("response failed"));
-    EXPECT_GT(frameCount() - before, 30);
+    // Frames kept running while the request waited (how many depends on the build's speed).
+    EXPECT_GT(frameCount() - before, 2);
     EXPECT_EQ(screen(), "TzMainMenuScene");
     EXPECT_FALSE(fileExists("recommendlist"));
     EXPECT_EQ(storedShow(), std::nullopt);

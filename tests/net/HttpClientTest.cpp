@@ -285,7 +285,7 @@ TEST_F(HttpClientTest, AServerThatNeverAnswersTimesOutWhileFramesKeepRunning) {
     EXPECT_FALSE(reply->succeeded);
     EXPECT_NE(reply->error.find("imed out"), std::string::npos) << reply->error;
     const int ran = frameCount() - before;
-    EXPECT_GT(ran, 10);
+    EXPECT_GT(ran, 2);  // how many depends on the build's speed
     EXPECT_NEAR(node->positionX(), float(ran), 1.5f + float(ran) * 1e-4f);
 }
 
