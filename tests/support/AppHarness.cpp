@@ -8,21 +8,6 @@
 
 namespace pbtest {
 
-void EventLog::add(const eng::Event& event) {
-    std::lock_guard lock(mutex_);
-    events_.push_back(event);
-}
-
-std::vector<eng::Event> EventLog::events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
-}
-
-void EventLog::clear() {
-    std::lock_guard lock(mutex_);
-    events_.clear();
-}
-
 AppTest::AppTest() : host_(RecordingHost::install()), events_(std::make_shared<EventLog>()) {}
 
 AppTest::~AppTest() {
@@ -144,17 +129,9 @@ eng::Engine& AppTest::engine() {
     return *e;
 }
 
-std::vector<std::string> AppTest::logLines() const {
-    std::vector<std::string> out;
-    for (const auto& e : events_->all<eng::LogEvent>()) out.push_back(e.text);
-    return out;
-}
+std::vector<std::string> AppTest::logLines() const { return events_->logLines(); }
 
-bool AppTest::logged(const std::string& needle) const {
-    for (const auto& line : logLines())
-        if (line.find(needle) != std::string::npos) return true;
-    return false;
-}
+bool AppTest::logged(const std::string& needle) const { return events_->logged(needle); }
 
 std::vector<RecordingHost::Analytics> AppTest::analytics() const {
     std::vector<RecordingHost::Analytics> out;

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,25 +27,8 @@
 namespace pbtest {
 
 // Every event published on the app engine's bus, kept past the engine's end (so what the
-// shutdown sends can be read too). Log lines may arrive from other threads.
-class EventLog {
-  public:
-    void add(const eng::Event& event);
-    std::vector<eng::Event> events() const;
-    void clear();
-    template <class E>
-    std::vector<E> all() const {
-        std::lock_guard lock(mutex_);
-        std::vector<E> out;
-        for (const auto& e : events_)
-            if (auto* p = std::get_if<E>(&e)) out.push_back(*p);
-        return out;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<eng::Event> events_;
-};
+// shutdown sends can be read too).
+using EventLog = eng::EventList;
 
 class AppTest : public ::testing::Test {
   protected:

@@ -49,16 +49,8 @@ void EngineTest::frames(int n) {
 
 void EngineTest::run(eng::Seconds seconds) { frames(int(std::lround(seconds.count() * 60.0))); }
 
-std::vector<std::string> EngineTest::logLines() const {
-    std::vector<std::string> out;
-    for (const auto& e : recorder_->all<eng::LogEvent>()) out.push_back(e.text);
-    return out;
-}
+std::vector<std::string> EngineTest::logLines() const { return recorder_->logLines(); }
 
-bool EngineTest::logged(const std::string& needle) const {
-    for (const auto& line : logLines())
-        if (line.find(needle) != std::string::npos) return true;
-    return false;
-}
+bool EngineTest::logged(const std::string& needle) const { return recorder_->logged(needle); }
 
 }  // namespace pbtest

@@ -22,11 +22,20 @@ void EventBus::publish(const Event& event) {
     for (auto& [id, handler] : handlers) handler(event);
 }
 
+std::vector<std::string> EventList::logLines() const {
+    std::vector<std::string> out;
+    for (const auto& e : all<LogEvent>()) out.push_back(e.text);
+    return out;
+}
+
+bool EventList::logged(const std::string& needle) const {
+    for (const auto& line : logLines())
+        if (line.find(needle) != std::string::npos) return true;
+    return false;
+}
+
 EventRecorder::EventRecorder(EventBus& bus) : bus_(bus) {
-    id_ = bus_.subscribe([this](const Event& e) {
-        std::lock_guard lock(mutex_);
-        events_.push_back(e);
-    });
+    id_ = bus_.subscribe([this](const Event& e) { add(e); });
 }
 
 EventRecorder::~EventRecorder() {

@@ -71,15 +71,14 @@ class EventBus {
     std::vector<std::pair<int, Handler>> handlers_;
 };
 
-// Collects every event of a bus while it lives; the tests' and driver's recorder.
-class EventRecorder {
+// A thread-safe list of events (log lines may arrive from other threads), in the order they came.
+class EventList {
   public:
-    explicit EventRecorder(EventBus& bus);
-    ~EventRecorder();
-    EventRecorder(const EventRecorder&) = delete;
-    EventRecorder& operator=(const EventRecorder&) = delete;
-
-    // A snapshot of what was recorded so far (log lines may arrive from other threads).
+    void add(const Event& event) {
+        std::lock_guard lock(mutex_);
+        events_.push_back(event);
+    }
+    // A snapshot of what was kept so far.
     std::vector<Event> events() const {
         std::lock_guard lock(mutex_);
         return events_;
@@ -88,7 +87,7 @@ class EventRecorder {
         std::lock_guard lock(mutex_);
         events_.clear();
     }
-    // All recorded events of one kind, in order.
+    // All kept events of one kind, in order.
     template <class E>
     std::vector<E> all() const {
         std::lock_guard lock(mutex_);
@@ -97,12 +96,26 @@ class EventRecorder {
             if (auto* p = std::get_if<E>(&e)) out.push_back(*p);
         return out;
     }
+    // The texts of the kept log lines, and whether one of them contains `needle`.
+    std::vector<std::string> logLines() const;
+    bool logged(const std::string& needle) const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<Event> events_;
+};
+
+// Collects every event of a bus while it lives; the tests' and driver's recorder.
+class EventRecorder : public EventList {
+  public:
+    explicit EventRecorder(EventBus& bus);
+    ~EventRecorder();
+    EventRecorder(const EventRecorder&) = delete;
+    EventRecorder& operator=(const EventRecorder&) = delete;
 
   private:
     EventBus& bus_;
     int id_;
-    mutable std::mutex mutex_;
-    std::vector<Event> events_;
 };
 
 }  // namespace eng
