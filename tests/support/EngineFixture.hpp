@@ -24,6 +24,10 @@ private:
     std::string path_;
 };
 
+// A readable test-case name from a description: "press on the item, release elsewhere" ->
+// "PressOnTheItemReleaseElsewhere".
+std::string caseName(const char* what);
+
 // The placeholder asset pack the build generates (build tree), or PB_ASSETS when set.
 std::string assetDir();
 

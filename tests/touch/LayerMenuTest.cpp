@@ -2,7 +2,6 @@
 // items, hits on moving nodes.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -24,23 +23,9 @@ using eng::Point;
 using eng::Ptr;
 using eng::Rect;
 using eng::Size;
+using pbtest::caseName;
 using Journal = std::vector<std::string>;
 
-// "press on the item, release elsewhere" -> "PressOnTheItemReleaseElsewhere".
-std::string caseName(const char* what) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = what; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (!std::isalnum(c)) {
-            upper = true;
-            continue;
-        }
-        name.push_back(upper ? char(std::toupper(c)) : char(c));
-        upper = false;
-    }
-    return name;
-}
 
 // A screen layer that notes the touches it gets and claims every one, registered as told.
 class ProbeLayer : public eng::Layer {

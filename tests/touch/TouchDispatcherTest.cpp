@@ -1,7 +1,6 @@
 // The dispatcher on its own: order, claims, swallowing, changes during a dispatch, fingers.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -9,12 +8,14 @@
 #include <vector>
 
 #include "engine/input/Touch.hpp"
+#include "support/EngineFixture.hpp"
 
 namespace {
 
 using eng::Point;
 using eng::Touch;
 using eng::TouchDispatcher;
+using pbtest::caseName;
 using Journal = std::vector<std::string>;
 
 // A handler that notes every call as "<name> <phase>" and claims as told.
@@ -54,21 +55,6 @@ void tap(TouchDispatcher& d, Point at, int id = 0) {
     d.touchEnded(id, at + Point{1, 1});
 }
 
-// "the dialog passes, the menu takes it" -> "TheDialogPassesTheMenuTakesIt".
-std::string caseName(const char* what) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = what; *p; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (!std::isalnum(c)) {
-            upper = true;
-            continue;
-        }
-        name.push_back(upper ? char(std::toupper(c)) : char(c));
-        upper = false;
-    }
-    return name;
-}
 
 constexpr int kPopup = std::numeric_limits<int>::min() + 1;  // sees every touch first
 constexpr int kDialog = -1000;
