@@ -92,17 +92,17 @@ bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
 
 void TzGameMenuScene::repleaceGame1() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("TzMooncake");
+    ScreenRegistry::replaceScene(kGameScreens[0]);
 }
 
 void TzGameMenuScene::repleaceGame2() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("TzCardScene");
+    ScreenRegistry::replaceScene(kGameScreens[1]);
 }
 
 void TzGameMenuScene::repleaceGame3() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("MooncakeLayer");
+    ScreenRegistry::replaceScene(kGameScreens[2]);
 }
 
 // The game music goes on into the main menu until it starts its own.
