@@ -11,6 +11,7 @@
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
 #include "YStoy_three.hpp"
+#include "YStoy_twelve.hpp"
 #include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
@@ -39,6 +40,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_three>(),
         screen<YStoy_four>(),
         screen<YStoy_eleven>(),
+        screen<YStoy_twelve>(),
     };
     return screens;
 }
