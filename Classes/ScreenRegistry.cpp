@@ -10,6 +10,7 @@
 #include "YStoy_eleven.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
+#include "YStoy_thirteen.hpp"
 #include "YStoy_three.hpp"
 #include "YStoy_twelve.hpp"
 #include "YStoy_two.hpp"
@@ -41,6 +42,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_four>(),
         screen<YStoy_eleven>(),
         screen<YStoy_twelve>(),
+        screen<YStoy_thirteen>(),
     };
     return screens;
 }
