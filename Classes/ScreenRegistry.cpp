@@ -9,6 +9,7 @@
 #include "TzParentReadScene.hpp"
 #include "YStoy_eleven.hpp"
 #include "YStoy_four.hpp"
+#include "YStoy_fourteen.hpp"
 #include "YStoy_one.hpp"
 #include "YStoy_thirteen.hpp"
 #include "YStoy_three.hpp"
@@ -43,6 +44,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_eleven>(),
         screen<YStoy_twelve>(),
         screen<YStoy_thirteen>(),
+        screen<YStoy_fourteen>(),
     };
     return screens;
 }
