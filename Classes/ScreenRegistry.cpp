@@ -8,6 +8,7 @@
 #include "TzMainMenuScene.hpp"
 #include "TzParentReadScene.hpp"
 #include "YStoy_eleven.hpp"
+#include "YStoy_fifteen.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_fourteen.hpp"
 #include "YStoy_one.hpp"
@@ -45,6 +46,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_twelve>(),
         screen<YStoy_thirteen>(),
         screen<YStoy_fourteen>(),
+        screen<YStoy_fifteen>(),
     };
     return screens;
 }
