@@ -13,6 +13,7 @@
 #include "YStoy_fourteen.hpp"
 #include "YStoy_one.hpp"
 #include "YStoy_thirteen.hpp"
+#include "YStoy_sixteen.hpp"
 #include "YStoy_three.hpp"
 #include "YStoy_twelve.hpp"
 #include "YStoy_two.hpp"
@@ -47,6 +48,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_thirteen>(),
         screen<YStoy_fourteen>(),
         screen<YStoy_fifteen>(),
+        screen<YStoy_sixteen>(),
     };
     return screens;
 }

@@ -207,14 +207,16 @@ TEST_P(PageFifteenNext, NextArrowTurnsToPageSixteenAtOnceAndNothingFollows) {
     EXPECT_FALSE(scenes[0].backwards);
     EXPECT_EQ(timesPlayed("pubclick.mp3"), 0);
     const int stops = effectOps("stopAll");
-    // The page's own timeline (the move at 21.7 s included) does nothing more.
-    run(3s);
+    // The page's own timeline (the move at 21.7 s included) does nothing more: no effect is
+    // stopped before page 16 starts its narration.
+    run(0.45s);
+    EXPECT_EQ(effectOps("stopAll"), stops);
+    run(2.55s);
     EXPECT_EQ(screen(), "YStoy_sixteen");
     EXPECT_EQ(sceneEvents().size(), 1u);
     EXPECT_EQ(timesPlayed("pubclick.mp3"), 0);
     EXPECT_EQ(timesPlayed("p15-animal.mp3"), 0);
     EXPECT_EQ(timesPlayed("p15-zhuanchang.mp3"), 0);
-    EXPECT_EQ(effectOps("stopAll"), stops);
 }
 
 // Before the animals, while one arrives, during the large light's fade and just before the move.
