@@ -7,6 +7,7 @@
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzParentReadScene.hpp"
+#include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
 #include "YStoy_three.hpp"
@@ -37,6 +38,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_two>(),
         screen<YStoy_three>(),
         screen<YStoy_four>(),
+        screen<YStoy_five>(),
     };
     return screens;
 }
