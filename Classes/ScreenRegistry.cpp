@@ -10,6 +10,7 @@
 #include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
+#include "YStoy_six.hpp"
 #include "YStoy_three.hpp"
 #include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
@@ -39,6 +40,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_three>(),
         screen<YStoy_four>(),
         screen<YStoy_five>(),
+        screen<YStoy_six>(),
     };
     return screens;
 }

@@ -211,4 +211,9 @@ TEST_F(PageFive, BackArrowToPageFourAndTheMusicGoesOn) {
     EXPECT_FALSE(engine().textures().contains("y1p5bg.jpg"));
 }
 
+TEST_F(PageFive, NextArrowToPageSix) {
+    at(1);
+    expectTurn(kNextArrow, "YStoy_six", false, "stoy5Images.plist");
+}
+
 }  // namespace
