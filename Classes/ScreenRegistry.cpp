@@ -10,6 +10,7 @@
 #include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
+#include "YStoy_seven.hpp"
 #include "YStoy_six.hpp"
 #include "YStoy_three.hpp"
 #include "YStoy_two.hpp"
@@ -41,6 +42,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_four>(),
         screen<YStoy_five>(),
         screen<YStoy_six>(),
+        screen<YStoy_seven>(),
     };
     return screens;
 }

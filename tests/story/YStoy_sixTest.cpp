@@ -167,4 +167,12 @@ TEST_F(PageSix, BackArrowToPageFiveAndTheMusicGoesOn) {
     EXPECT_EQ(audio().trackStarts, starts);
 }
 
+TEST_F(PageSix, NextArrowToPageSevenWhichStartsTheThirdTrack) {
+    at(1);
+    const int starts = audio().trackStarts;
+    expectTurn(storytest::kNextArrow, "YStoy_seven", false, "stoy6Images.plist");
+    EXPECT_TRUE(audio().track.ends_with("bgmusic3.mp3"));
+    EXPECT_EQ(audio().trackStarts, starts + 1);
+}
+
 }  // namespace
