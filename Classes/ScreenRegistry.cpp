@@ -7,6 +7,7 @@
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzParentReadScene.hpp"
+#include "YStoy_eight.hpp"
 #include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
@@ -43,6 +44,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_five>(),
         screen<YStoy_six>(),
         screen<YStoy_seven>(),
+        screen<YStoy_eight>(),
     };
     return screens;
 }

@@ -3,7 +3,9 @@
 // 2.4 s gate, a reminder pulse starting at its time, and leaving by an arrow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "StoryFixture.hpp"
 
@@ -40,14 +42,37 @@ class PageTest : public StoryTest {
         EXPECT_EQ(timesPlayed(w.sound), 2) << "word " << w.tag << " open again";
         at(5);  // let the second reaction end
     }
-    // The node rests at scale 1 until `start` s after the page's set-up, then pulses to `peak`
-    // within the next second.
-    void expectPulseFrom(eng::Node* node, double start, float peak) {
-        ASSERT_NE(node, nullptr);
-        at(start);
-        EXPECT_NEAR(node->scale(), 1.0f, 1e-4) << "before " << start << " s";
-        EXPECT_NEAR(peakScaleOver(node, 1.0), peak, 0.02f) << "from " << start << " s";
+    // A reminder or word pulse: the node rests at scale 1 for the half second before `start`
+    // (seconds since the mark), then pulses to `peak` within the next second.
+    struct Pulse {
+        eng::Node* node;
+        double start;
+        float peak;
+    };
+    // Runs the page frame by frame through all the pulses (they may overlap) and checks each.
+    void expectPulses(const std::vector<Pulse>& pulses) {
+        std::vector<float> before(pulses.size(), 1), during(pulses.size(), 0);
+        double end = 0;
+        for (const auto& p : pulses) end = std::max(end, p.start + 1.0);
+        while (sinceMark() < end) {
+            frames(1);
+            for (size_t i = 0; i < pulses.size(); ++i) {
+                ASSERT_NE(pulses[i].node, nullptr);
+                const float s = pulses[i].node->scale();
+                if (sinceMark() < pulses[i].start - 1e-6) {
+                    if (sinceMark() >= pulses[i].start - 0.5) before[i] = std::max(before[i], s);
+                }
+                if (sinceMark() >= pulses[i].start - 1e-6 && sinceMark() <= pulses[i].start + 1.0)
+                    during[i] = std::max(during[i], s);
+            }
+        }
+        for (size_t i = 0; i < pulses.size(); ++i) {
+            EXPECT_NEAR(before[i], 1.0f, 1e-4) << "pulse " << i << " before " << pulses[i].start << " s";
+            EXPECT_NEAR(during[i], pulses[i].peak, 0.02f)
+                << "pulse " << i << " from " << pulses[i].start << " s";
+        }
     }
+    void expectPulseFrom(eng::Node* node, double start, float peak) { expectPulses({{node, start, peak}}); }
     // Taps the arrow and answers the scene change it asks for 0.4 s later (none: empty).
     std::vector<eng::SceneEvent> leaveBy(eng::Point arrow) {
         clearLog();

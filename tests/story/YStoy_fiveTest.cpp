@@ -59,18 +59,12 @@ TEST_F(PageFive, TimelineNarrationCakeAndPuffs) {
 }
 
 TEST_F(PageFive, PulsesStartAtTheirTimes) {
-    struct Pulse {
-        int tag;
-        double start;
-        float peak;
-    };
     // The next arrow: goNextWarning(13), its first pulse 5 s later.
-    const Pulse pulses[] = {{51, 2, 1.2f},
-                            {52, 10.5, 1.2f},
-                            {53, 16.5, 1.2f},
-                            {TzStoyBaseScene::kNextArrowTag, 18, 1.3f},
-                            {YStoy_five::kBeeTag, 20.5, 1.3f}};
-    for (const auto& p : pulses) expectPulseFrom(child(p.tag), p.start, p.peak);
+    expectPulses({{child(51), 2, 1.2f},
+                  {child(52), 10.5, 1.2f},
+                  {child(53), 16.5, 1.2f},
+                  {child(TzStoyBaseScene::kNextArrowTag), 18, 1.3f},
+                  {child(YStoy_five::kBeeTag), 20.5, 1.3f}});
 }
 
 TEST_F(PageFive, UpperPuffStartsEnlargedAndRestsAtOneAfterItsFirstPulse) {

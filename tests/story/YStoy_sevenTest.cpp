@@ -142,14 +142,13 @@ TEST_F(PageSeven, NeloIsClosedBeforeTwentyAndAHalfSeconds) {
 }
 
 TEST_F(PageSeven, WordPulsesAndReactions) {
-    struct Pulse {
-        int tag;
-        double start;
-    };
-    const Pulse pulses[] = {{51, 4.7}, {52, 11.2}, {53, 23}, {54, 26}, {55, 30.5}};
-    for (const auto& p : pulses) expectPulseFrom(child(p.tag), p.start, 1.2f);
-    // The next arrow from 26 s: pulses 5 s later and every 6.04 s (the second one measured).
-    expectPulseFrom(child(TzStoyBaseScene::kNextArrowTag), 37, 1.3f);
+    // The next arrow: goNextWarning(26), its first pulse 5 s later.
+    expectPulses({{child(51), 4.7, 1.2f},
+                  {child(52), 11.2, 1.2f},
+                  {child(53), 23, 1.2f},
+                  {child(54), 26, 1.2f},
+                  {child(55), 30.5, 1.2f},
+                  {child(TzStoyBaseScene::kNextArrowTag), 31, 1.3f}});
     for (const auto& w :
          {storytest::WordCase{51, 1.07f, "nelo.mp3"}, storytest::WordCase{52, 1.1f, "yuebing.mp3"},
           storytest::WordCase{53, 1.13f, "yuebing.mp3"}, storytest::WordCase{54, 1.13f, "yuebing.mp3"},
@@ -165,6 +164,14 @@ TEST_F(PageSeven, BackArrowToPageSixRestoresTheFirstTrack) {
     EXPECT_TRUE(audio().track.ends_with("bgmusic1.mp3"));
     EXPECT_EQ(audio().trackStarts, starts + 1);
     EXPECT_EQ(loop->refCount(), 1);
+}
+
+TEST_F(PageSeven, NextArrowToPageEightKeepsTheThirdTrack) {
+    at(1);
+    const int starts = audio().trackStarts;
+    expectTurn(kNextArrow, "YStoy_eight", false, "stoy7Images.plist");
+    EXPECT_TRUE(audio().track.ends_with("bgmusic3.mp3"));
+    EXPECT_EQ(audio().trackStarts, starts);
 }
 
 }  // namespace

@@ -40,19 +40,12 @@ TEST_F(PageSix, NarrationInTwoPiecesAndTheHandWavesOnce) {
 }
 
 TEST_F(PageSix, PulsesStartAtTheirTimes) {
-    struct Pulse {
-        int tag;
-        double start;
-        float peak;
-    };
-    // The next arrow: goNextWarning(23), its pulses 5 s later and every 6.04 s (the second,
-    // from 34.04 s, is measured: the first shares its second with the windmill's).
-    const Pulse pulses[] = {{51, 5.2, 1.2f},
-                            {52, 12, 1.2f},
-                            {YStoy_six::kPeopleTag, 27, 1.05f},
-                            {YStoy_six::kWindmillTag, 28, 1.2f},
-                            {TzStoyBaseScene::kNextArrowTag, 34, 1.3f}};
-    for (const auto& p : pulses) expectPulseFrom(child(p.tag), p.start, p.peak);
+    // The next arrow: goNextWarning(23), its first pulse 5 s later.
+    expectPulses({{child(51), 5.2, 1.2f},
+                  {child(52), 12, 1.2f},
+                  {child(YStoy_six::kPeopleTag), 27, 1.05f},
+                  {child(YStoy_six::kWindmillTag), 28, 1.2f},
+                  {child(TzStoyBaseScene::kNextArrowTag), 28, 1.3f}});
 }
 
 TEST_F(PageSix, TimedPersonAnimatesTwiceWithFourSoundsAndStaysOpen) {
