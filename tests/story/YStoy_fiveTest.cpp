@@ -101,13 +101,15 @@ TEST_P(PageFiveCake, ElephantEatsItAndItComesBackOpaque) {
     EXPECT_FALSE(cake->isVisible());
     EXPECT_NEAR(cake->positionX(), 572, 1e-3);
     EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{"p5-down.mp3", "p5-elephant.mp3"}));
-    at(1.0);
+    at(0.95);
     EXPECT_EQ(p5->elephant->imageName(), "y1p5xiang0003.png");
     tap(YStoy_five::kCakeHome);  // closed while the elephant eats
     EXPECT_EQ(timesPlayed("p5-down.mp3"), 1);
     at(1.5);
     EXPECT_EQ(board->opacity(), 0);
-    at(2.2);
+    at(2.15);
+    EXPECT_FALSE(p5->touchOpen);
+    at(2.25);
     EXPECT_TRUE(p5->touchOpen);
     EXPECT_EQ(p5->elephant->imageName(), "y1p5xiang0009.png");
     EXPECT_TRUE(cake->isVisible());
