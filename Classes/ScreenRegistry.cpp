@@ -10,6 +10,7 @@
 #include "YStoy_eight.hpp"
 #include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
+#include "YStoy_nine.hpp"
 #include "YStoy_one.hpp"
 #include "YStoy_seven.hpp"
 #include "YStoy_six.hpp"
@@ -45,6 +46,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_six>(),
         screen<YStoy_seven>(),
         screen<YStoy_eight>(),
+        screen<YStoy_nine>(),
     };
     return screens;
 }

@@ -148,4 +148,11 @@ TEST_F(PageEight, BackArrowIntoPageSevenRestartsTheThirdTrack) {
     EXPECT_EQ(audio().trackStarts, starts + 1);
 }
 
+TEST_F(PageEight, NextArrowToPageNine) {
+    at(1);
+    const std::string track = audio().track;
+    expectTurn(kNextArrow, "YStoy_nine", false, "stoy8Images.plist");
+    EXPECT_EQ(audio().track, track);
+}
+
 }  // namespace
