@@ -14,6 +14,7 @@
 #include "YStoy_one.hpp"
 #include "YStoy_seven.hpp"
 #include "YStoy_six.hpp"
+#include "YStoy_ten.hpp"
 #include "YStoy_three.hpp"
 #include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
@@ -47,6 +48,7 @@ const std::vector<Entry>& table() {
         screen<YStoy_seven>(),
         screen<YStoy_eight>(),
         screen<YStoy_nine>(),
+        screen<YStoy_ten>(),
     };
     return screens;
 }

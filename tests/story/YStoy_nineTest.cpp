@@ -131,4 +131,11 @@ TEST_F(PageNine, BackArrowToPageEight) {
     expectTurn(kBackArrow, "YStoy_eight", true, "stoy9Images.plist");
 }
 
+TEST_F(PageNine, NextArrowToPageTen) {
+    at(1);
+    const std::string track = audio().track;
+    expectTurn(kNextArrow, "YStoy_ten", false, "stoy9Images.plist");
+    EXPECT_EQ(audio().track, track);
+}
+
 }  // namespace
