@@ -6,6 +6,7 @@
 #include "engine/actions/Action.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 PB_REGISTER_SCREEN(TzGameMenuScene, [] { return TzGameMenuScene::scene(); })
 

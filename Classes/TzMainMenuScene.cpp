@@ -9,6 +9,7 @@
 #include "engine/resources/Animation.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 PB_REGISTER_SCREEN(TzMainMenuScene, [] { return TzMainMenuScene::scene(true); })
 

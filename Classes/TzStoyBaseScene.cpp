@@ -9,6 +9,7 @@
 #include "engine/core/Transition.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kClick = "pubclick.mp3";

@@ -6,6 +6,7 @@
 #include "engine/Engine.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 PB_REGISTER_SCREEN(YStoy_four, [] { return YStoy_four::scene(); })
 
@@ -85,7 +86,8 @@ void YStoy_four::playVoice() {
     audio().playEffect("p4.mp3");
 }
 
-void YStoy_four::update(float dt) {
+void YStoy_four::update(Seconds frame) {
+    const float dt = float(frame.count());  // the page counts in float steps
     if (jumpPending) {
         jumpWait += dt;
         if (jumpWait > kFirstJumpAt) {

@@ -27,7 +27,7 @@ class YStoy_four : public TzStoyBaseScene {
     bool init() override;
     std::string typeName() const override { return "YStoy_four"; }
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds frame) override;
 
     void playVoice();
     void jump();

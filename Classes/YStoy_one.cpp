@@ -10,6 +10,7 @@
 #include "engine/resources/Animation.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 PB_REGISTER_SCREEN(YStoy_one, [] { return YStoy_one::scene(); })
 
@@ -187,7 +188,8 @@ void YStoy_one::onTouchEnded(const Touch& touch) {
     postManAction();
 }
 
-void YStoy_one::update(float dt) {
+void YStoy_one::update(Seconds frame) {
+    const float dt = float(frame.count());  // the page counts in float steps
     // The strip that has run off the left edge goes behind the last one.
     if (stripA->positionX() <= -kStripWidth) stripA->setPosition(stripC->positionX() + kStripWidth, 0);
     if (stripB->positionX() <= -kStripWidth) stripB->setPosition(stripA->positionX() + kStripWidth, 0);

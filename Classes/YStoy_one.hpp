@@ -17,7 +17,7 @@ class YStoy_one : public TzStoyBaseScene {
     std::string typeName() const override { return "YStoy_one"; }
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchEnded(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds frame) override;
 
     void playTitleEfc();
     void playVice();

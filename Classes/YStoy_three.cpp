@@ -6,6 +6,7 @@
 #include "engine/resources/Animation.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 PB_REGISTER_SCREEN(YStoy_three, [] { return YStoy_three::scene(); })
 

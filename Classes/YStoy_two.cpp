@@ -6,6 +6,7 @@
 #include "engine/widgets/ParticleSystem.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 PB_REGISTER_SCREEN(YStoy_two, [] { return YStoy_two::scene(); })
 

@@ -58,7 +58,7 @@ class Screen : public eng::Layer {
         note("exit");
         eng::Layer::onExit();
     }
-    void update(float) override { ++updates; }
+    void update(eng::Seconds) override { ++updates; }
     bool onTouchBegan(const eng::Touch&) override {
         note("touch");
         return true;
@@ -272,7 +272,7 @@ TEST_F(DirectorTest, APausedDirectorSkipsTimeButStillDispatchesTouchesAndDraws) 
     screen->scheduleUpdate();
     int timerRuns = 0;
     screen->schedule(
-        eng::TimerKey{}, [&](float) { ++timerRuns; }, 0.1s);
+        eng::TimerKey{}, [&](eng::Seconds) { ++timerRuns; }, 0.1s);
     int steps = 0;
     screen->runAction(eng::repeatForever(eng::sequence(eng::delay(0.5s), eng::callFunc([&] { ++steps; }))));
 
@@ -313,7 +313,7 @@ TEST_F(DirectorTest, OnTheWallClockALongFrameAndTheFrameAfterAResumeCountAsOneIn
     runFirst("game", &screen);
     double elapsed = 0;
     screen->schedule(
-        eng::TimerKey{}, [&](float dt) { elapsed += dt; }, 0s);
+        eng::TimerKey{}, [&](eng::Seconds dt) { elapsed += float(dt.count()); }, 0s);
     frames(1);  // the timer starts counting in the frame after it was set
     elapsed = 0;
 

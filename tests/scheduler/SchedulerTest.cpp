@@ -26,15 +26,15 @@ using Strings = std::vector<std::string>;
 class Ticker : public Node {
   public:
     explicit Ticker(std::function<int()> frame) : frame_(std::move(frame)) {}
-    void tick(float dt) {
+    void tick(Seconds dt) {
         ticks.push_back(frame_());
-        tickDts.push_back(dt);
+        tickDts.push_back(float(dt.count()));
         if (onTick) onTick();
     }
-    void tock(float) { tocks.push_back(frame_()); }
-    void update(float dt) override {
+    void tock(Seconds) { tocks.push_back(frame_()); }
+    void update(Seconds dt) override {
         updates.push_back(frame_());
-        updateDts.push_back(dt);
+        updateDts.push_back(float(dt.count()));
         if (onUpdate) onUpdate();
     }
     Frames ticks, tocks, updates;

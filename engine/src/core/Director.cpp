@@ -108,7 +108,7 @@ void Director::publishSceneEvent(const std::string& op, Scene* shown, const Tran
     Node* layer = shown ? shown->screenLayer() : nullptr;
     event.layer = layer ? layer->typeName() : std::string();
     event.transition = transition ? transition->kindName() : "none";
-    event.duration = transition ? transition->duration() : 0;
+    event.duration = transition ? transition->duration().count() : 0;
     event.backwards = transition && transition->backwards();
     Engine::current().events().publish(event);
 }
@@ -200,7 +200,7 @@ void Director::mainLoop(Seconds dt) {
     if (!paused_) {
         engine.scheduler().step(dt);
         if (Transition* transition = runningTransition()) {
-            transition->advance(dt.count());
+            transition->advance(dt);
             if (transition->finished()) finishTransition();
         }
     }

@@ -74,7 +74,7 @@ void Scheduler::step(Seconds dtSeconds) {
     }
     for (size_t i = 0; mayHaveUpdates_ && i < entries_.size(); ++i) {
         SchedulerEntry& e = *entries_[i];
-        if (active(e) && e.update && e.updateAddedStep != step_) e.target->update(float(dt));
+        if (active(e) && e.update && e.updateAddedStep != step_) e.target->update(Seconds{dt});
     }
     for (size_t i = 0; mayHaveTimers_ && i < entries_.size(); ++i) {
         SchedulerEntry& e = *entries_[i];
@@ -91,7 +91,7 @@ void Scheduler::runActions(SchedulerEntry& e, double dt) {
     for (size_t j = 0; j < e.actions.size(); ++j) {
         if (e.actions[j].addedStep == step_ || !e.actions[j].live()) continue;
         Ptr<Action> action = e.actions[j].action;  // alive even if a call-back drops the slot's
-        action->step(dt);
+        action->step(Seconds{dt});
         if (action->isDone()) needsCompact_ = true;
         if (!active(e)) return;  // paused or removed by a call-back
     }
@@ -113,7 +113,7 @@ void Scheduler::runTimers(SchedulerEntry& e, double dt) {
             // Lateness carries into the next run, so runs keep their rhythm exactly.
             t.elapsed = std::max(0.0, t.elapsed - threshold);
             t.usedDelay = true;
-            const float since = float(t.sinceRun);
+            const Seconds since{t.sinceRun};
             t.sinceRun = 0;
             const bool last = t.repeat != Node::kRepeatForever && t.repeat == 0;
             if (t.repeat != Node::kRepeatForever && t.repeat > 0) --t.repeat;
@@ -123,7 +123,7 @@ void Scheduler::runTimers(SchedulerEntry& e, double dt) {
             }
             const unsigned generation = t.generation;
             // A copy: the call-back may reschedule (replace) itself or add timers.
-            std::function<void(float)> fn = t.fn;
+            std::function<void(Seconds)> fn = t.fn;
             fn(since);
             if (!active(e)) return;
             Timer& after = e.timers[j];
@@ -237,7 +237,7 @@ void Scheduler::unscheduleUpdate(Node* node) {
     }
 }
 
-void Scheduler::schedule(Node* node, TimerKey key, std::function<void(float)> fn, Seconds interval,
+void Scheduler::schedule(Node* node, TimerKey key, std::function<void(Seconds)> fn, Seconds interval,
                          unsigned repeat, Seconds delay) {
     if (!node || !fn || destroying_) return;
     SchedulerEntry& e = entryFor(node);

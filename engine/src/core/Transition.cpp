@@ -43,8 +43,8 @@ void Transition::start(Scene* outgoing) {
     if (in_) in_->onEnter();
 }
 
-void Transition::advance(double dt) {
-    elapsed_ = std::min(duration_, elapsed_ + std::max(0.0, dt));
+void Transition::advance(Seconds dt) {
+    elapsed_ = std::min(duration_, elapsed_ + std::max(0.0, dt.count()));
 }
 
 Ptr<Scene> Transition::releaseInScene() {

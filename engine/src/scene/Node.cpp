@@ -316,7 +316,7 @@ void Node::unscheduleUpdate() {
     if (schedEntry_) schedEntry_->owner->unscheduleUpdate(this);
 }
 
-void Node::schedule(TimerKey key, std::function<void(float)> fn, Seconds interval, unsigned repeat,
+void Node::schedule(TimerKey key, std::function<void(Seconds)> fn, Seconds interval, unsigned repeat,
                     Seconds delay) {
     if (Scheduler* s = scheduler()) s->schedule(this, key, std::move(fn), interval, repeat, delay);
 }

@@ -17,9 +17,9 @@ class Animation;
 
 class Action : public Ref {
   public:
-    // Advances by dt seconds; returns the leftover (> 0 only when it finished within dt).
+    // Advances by dt; returns the leftover (> 0 only when it finished within dt).
     // A done action does nothing and hands the whole dt back.
-    double step(double dt);
+    Seconds step(Seconds dt);
     // Makes the action start afresh on its next step (repeats use this).
     virtual void restart();
     // Marks the action stopped: it never runs again and counts as done. Stopped from
@@ -30,8 +30,8 @@ class Action : public Ref {
     bool isDone() const { return stopped_ || finished_; }
     bool isStopped() const { return stopped_; }
     virtual bool isInstant() const { return false; }
-    // Total length in seconds; repeat-forever answers infinity.
-    virtual double duration() const = 0;
+    // Total length; repeat-forever answers infinity.
+    virtual Seconds duration() const = 0;
 
     Node* target() const { return target_; }
     void setTarget(Node* t) { target_ = t; }
@@ -55,7 +55,7 @@ class Action : public Ref {
     // First step: read start values from target().
     virtual void begin() {}
     // Advance by dt after begin(); return the leftover and set finished when done.
-    virtual double advance(double dt) = 0;
+    virtual Seconds advance(Seconds dt) = 0;
     void markFinished() { finished_ = true; }
     // This action or one of its containers was stopped.
     bool isHalted() const;
@@ -72,21 +72,21 @@ class Action : public Ref {
 class InstantAction : public Action {
   public:
     bool isInstant() const override { return true; }
-    double duration() const override { return 0; }
+    Seconds duration() const override { return Seconds{0}; }
 
   protected:
     virtual void perform() = 0;
-    double advance(double dt) override;
+    Seconds advance(Seconds dt) override;
 };
 
 // An action over a fixed duration described by update(t) with t in [0, 1].
 class Tween : public Action {
   public:
-    explicit Tween(Seconds d) : duration_(d.count() < 0 ? 0 : d.count()) {}
-    double duration() const override { return duration_; }
+    explicit Tween(Seconds d) : duration_(d < Seconds{0} ? Seconds{0} : d) {}
+    Seconds duration() const override { return duration_; }
     void restart() override;
-    // Seconds run since the start (capped at the duration).
-    double elapsed() const { return elapsed_ < duration_ ? elapsed_ : duration_; }
+    // Time run since the start (capped at the duration).
+    Seconds elapsed() const { return elapsed_ < duration_ ? elapsed_ : duration_; }
     // Applies the state at normalised time t (eases call it with eased t).
     virtual void update(float t) = 0;
     // Engine-internal: lets an ease start its inner tween.
@@ -96,11 +96,11 @@ class Tween : public Action {
     }
 
   protected:
-    double advance(double dt) override;
+    Seconds advance(Seconds dt) override;
 
   private:
-    double duration_;
-    double elapsed_ = 0;
+    Seconds duration_;
+    Seconds elapsed_{0};
 };
 
 // --- factories: one function per action, returning an owned pointer ---------------

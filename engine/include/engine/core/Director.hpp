@@ -75,8 +75,8 @@ class Director {
     void end();
     bool hasEnded() const { return ended_; }
     unsigned long frameCount() const { return frames_; }
-    // Seconds of simulated time handed to mainLoop so far (paused frames included).
-    double totalTime() const { return totalTime_; }
+    // Simulated time handed to mainLoop so far (paused frames included).
+    Seconds totalTime() const { return Seconds{totalTime_}; }
 
     // The renderer is borrowed; it must outlive its use here (or be reset to null).
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }

@@ -19,7 +19,7 @@ class Scheduler;
 
 struct Timer {
     TimerKey key;
-    std::function<void(float)> fn;
+    std::function<void(Seconds)> fn;
     double interval = 0;
     unsigned repeat = Node::kRepeatForever;  // remaining extra runs; kRepeatForever = endless
     double delay = 0;
@@ -91,7 +91,7 @@ class Scheduler {
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
     // Scheduling a key that is scheduled already replaces its settings and restarts its count.
-    void schedule(Node* node, TimerKey key, std::function<void(float)> fn, Seconds interval, unsigned repeat,
+    void schedule(Node* node, TimerKey key, std::function<void(Seconds)> fn, Seconds interval, unsigned repeat,
                   Seconds delay);
     void unschedule(Node* node, TimerKey key);
     bool isScheduled(const Node* node, TimerKey key) const;

@@ -18,7 +18,7 @@ class Transition : public Scene {
 
     Kind kind() const { return kind_; }
     const char* kindName() const { return kind_ == Kind::PageTurn ? "pageTurn" : "slideInB"; }
-    double duration() const { return duration_; }
+    Seconds duration() const { return Seconds{duration_}; }
     bool backwards() const { return backwards_; }
     Scene* inScene() const { return in_.get(); }
     Scene* outScene() const { return out_; }
@@ -29,7 +29,7 @@ class Transition : public Scene {
     // Engine-internal (Director): start over `outgoing` (null when nothing ran before),
     // advance by dt, and hand the incoming scene over once finished.
     void start(Scene* outgoing);
-    void advance(double dt);
+    void advance(Seconds dt);
     Ptr<Scene> releaseInScene();
 
     // Draws the outgoing and the incoming scene as the transition's progress places them: a

@@ -170,12 +170,12 @@ class Node : public Ref {
     // Per-frame update(dt), run after the actions of the frame.
     void scheduleUpdate();
     void unscheduleUpdate();
-    virtual void update(float dt) {}
+    virtual void update(Seconds dt) {}
 
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
     // Runs `fn` every `interval` (0 = every frame) after `delay`, repeat+1 times in all
     // (kRepeatForever: endlessly). Scheduling a key again updates its timer.
-    void schedule(TimerKey key, std::function<void(float)> fn, Seconds interval,
+    void schedule(TimerKey key, std::function<void(Seconds)> fn, Seconds interval,
                   unsigned repeat = kRepeatForever, Seconds delay = Seconds{0});
     void unschedule(TimerKey key);
     bool isScheduled(TimerKey key) const;
@@ -183,19 +183,19 @@ class Node : public Ref {
     void unscheduleAllSelectors();
 
     template <class T>
-    void schedule(void (T::*method)(float), Seconds interval = Seconds{0}) {
+    void schedule(void (T::*method)(Seconds), Seconds interval = Seconds{0}) {
         schedule(TimerKey::of(method), bindTimer(method), interval, kRepeatForever, Seconds{0});
     }
     template <class T>
-    void schedule(void (T::*method)(float), Seconds interval, unsigned repeat, Seconds delay) {
+    void schedule(void (T::*method)(Seconds), Seconds interval, unsigned repeat, Seconds delay) {
         schedule(TimerKey::of(method), bindTimer(method), interval, repeat, delay);
     }
     template <class T>
-    void scheduleOnce(void (T::*method)(float), Seconds delay) {
+    void scheduleOnce(void (T::*method)(Seconds), Seconds delay) {
         schedule(TimerKey::of(method), bindTimer(method), Seconds{0}, 0, delay);
     }
     template <class T>
-    void unschedule(void (T::*method)(float)) {
+    void unschedule(void (T::*method)(Seconds)) {
         unschedule(TimerKey::of(method));
     }
 
@@ -225,9 +225,9 @@ class Node : public Ref {
 
   protected:
     template <class T>
-    std::function<void(float)> bindTimer(void (T::*method)(float)) {
+    std::function<void(Seconds)> bindTimer(void (T::*method)(Seconds)) {
         T* self = static_cast<T*>(this);
-        return [self, method](float dt) { (self->*method)(dt); };
+        return [self, method](Seconds dt) { (self->*method)(dt); };
     }
     DrawState childState(const DrawState& parentState) const;
 
