@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Geometry.hpp"
@@ -197,6 +198,22 @@ class Node : public Ref {
     template <class T>
     void unschedule(void (T::*method)(Seconds)) {
         unschedule(TimerKey::of(method));
+    }
+    // A plain method run once after `delay`; like every timer it is cancelled by
+    // unscheduleAllSelectors() and clean-up, and scheduling it again restarts its delay.
+    template <class T>
+    void scheduleOnce(void (T::*method)(), Seconds delay) {
+        T* self = static_cast<T*>(this);
+        schedule(
+            TimerKey::of(method), [self, method](Seconds) { (self->*method)(); }, Seconds{0}, 0, delay);
+    }
+    template <class T>
+    void unschedule(void (T::*method)()) {
+        unschedule(TimerKey::of(method));
+    }
+    template <class M>
+    bool isScheduled(M method) const requires std::is_member_function_pointer_v<M> {
+        return isScheduled(TimerKey::of(method));
     }
 
     // Pauses / resumes this node's actions, timers and update (not its children's).
