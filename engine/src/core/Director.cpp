@@ -80,18 +80,36 @@ bool Director::acceptRequest(const Ptr<Scene>& scene, const char* what) {
     return true;
 }
 
+// A scene built for a request that was refused would otherwise be kept alive, paused, by the
+// actions and timers its set-up started (they hold their targets, and call-backs may hold the
+// scene), until the app ends. Scenes on the stage, or due, are someone else's and are left be.
+void Director::discardRefused(const Ptr<Scene>& scene) {
+    if (!scene || scene == pending_ || scene == running_ || scene == outgoing_) return;
+    Scene* shown = shownScene(scene.get());
+    if (scene->isRunning() || (shown && shown->isRunning())) return;
+    if (pending_ && shown == shownScene(pending_.get())) return;
+    scene->cleanup();  // a transition cleans its incoming scene up too
+}
+
 void Director::runWithScene(const Ptr<Scene>& scene) {
     if (running_) {
         log("Director: runWithScene(%s) ignored, a scene is already running", nameOf(scene.get()).c_str());
+        discardRefused(scene);
         return;
     }
-    if (!acceptRequest(scene, "runWithScene")) return;
+    if (!acceptRequest(scene, "runWithScene")) {
+        discardRefused(scene);
+        return;
+    }
     pending_ = scene;
     pendingIsFirst_ = true;
 }
 
 void Director::replaceScene(const Ptr<Scene>& scene) {
-    if (!acceptRequest(scene, "replaceScene")) return;
+    if (!acceptRequest(scene, "replaceScene")) {
+        discardRefused(scene);
+        return;
+    }
     pending_ = scene;
     pendingIsFirst_ = false;
 }

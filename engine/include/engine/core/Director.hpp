@@ -49,8 +49,15 @@ class Director {
     void runWithScene(const Ptr<Scene>& scene);
     // Plain replacement, or a transition scene from Transition's factories. Null, the
     // running scene itself, a second request in the same frame and a request while a
-    // transition runs are ignored with a log line (the ignored scene is released).
+    // transition runs are ignored with a log line. An ignored scene that is not on the
+    // stage is cleaned up (its whole subtree's actions and timers stop), so nothing but the
+    // caller's pointer holds it: it is destroyed when that goes (released from inside a
+    // scheduler step or a touch dispatch, at the end of it).
     void replaceScene(const Ptr<Scene>& scene);
+    // Whether a replacement asked for now would be accepted: false while a transition runs,
+    // when another one is already due this frame, and once the director has ended. Lets a
+    // screen skip building a scene that could not be shown.
+    bool canReplaceScene() const { return !ended_ && !pending_ && !isTransitionRunning(); }
     // During a transition: the transition scene.
     Scene* runningScene() const { return running_.get(); }
     Transition* runningTransition() const;
@@ -90,6 +97,7 @@ class Director {
 
   private:
     bool acceptRequest(const Ptr<Scene>& scene, const char* what);
+    void discardRefused(const Ptr<Scene>& scene);
     void applyPending();
     void publishSceneEvent(const std::string& op, Scene* shown, const Transition* transition);
     void teardown(Ptr<Scene>& scene);
