@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "actions/StageFixture.hpp"
@@ -59,6 +60,10 @@ class Scheduling : public pbtest::StageTest {
   private:
     std::vector<Ptr<Ticker>> kept_;
 };
+
+// The scheduler's records and the other bookkeeping members take a key that only the
+// engine's sources can make.
+static_assert(!std::is_default_constructible_v<eng::EngineKey>);
 
 // --- when timers fire -------------------------------------------------------------------
 

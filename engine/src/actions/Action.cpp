@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "base/EngineAccess.hpp"
 #include "engine/resources/Animation.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
@@ -320,7 +321,7 @@ class Sequence final : public Action {
   public:
     explicit Sequence(std::vector<Ptr<Action>> items) : items_(withoutNulls(std::move(items))) {
         for (auto& a : items_) {
-            a->setParent(this);
+            a->setParent(this, engineKey());
             duration_ += a->duration();
         }
     }
@@ -364,7 +365,7 @@ class Spawn final : public Action {
   public:
     explicit Spawn(std::vector<Ptr<Action>> items) : items_(withoutNulls(std::move(items))) {
         for (auto& a : items_) {
-            a->setParent(this);
+            a->setParent(this, engineKey());
             duration_ = std::max(duration_, a->duration());
         }
     }
@@ -417,7 +418,7 @@ class Repeat final : public Action {
     // times == Node::kRepeatForever (2^32 - 1) repeats without end.
     Repeat(const Ptr<Action>& inner, unsigned times, bool forever)
         : inner_(inner), times_(times), forever_(forever || times == Node::kRepeatForever) {
-        if (inner_) inner_->setParent(this);
+        if (inner_) inner_->setParent(this, engineKey());
     }
     Seconds duration() const override {
         if (forever_) return Seconds{std::numeric_limits<double>::infinity()};
@@ -500,7 +501,7 @@ class Eased final : public Tween {
   public:
     Eased(Ease curve, const Ptr<Tween>& inner)
         : Tween(inner ? inner->duration() : Seconds{0}), curve_(curve), inner_(inner) {
-        if (inner_) inner_->setParent(this);
+        if (inner_) inner_->setParent(this, engineKey());
     }
     void restart() override {
         Tween::restart();
@@ -512,7 +513,7 @@ class Eased final : public Tween {
 
   protected:
     void begin() override {
-        if (inner_) inner_->beginOn(target());
+        if (inner_) inner_->beginOn(target(), engineKey());
     }
 
   private:

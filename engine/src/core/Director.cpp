@@ -1,5 +1,6 @@
 #include "engine/core/Director.hpp"
 
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/core/Transition.hpp"
@@ -151,7 +152,7 @@ void Director::applyPending() {
         running_ = next;
         setDispatchEnabled(false);
         publishSceneEvent(op, transition->inScene(), transition);
-        transition->start(outgoing_.get());
+        transition->start(outgoing_.get(), engineKey());
         return;
     }
 
@@ -171,11 +172,11 @@ void Director::applyPending() {
     old.reset();
 }
 
-void Director::finishTransition() {
+void Director::finishTransition(EngineKey) {
     Transition* transition = runningTransition();
     if (!transition) return;
     Ptr<Scene> done(transition);
-    running_ = transition->releaseInScene();
+    running_ = transition->releaseInScene(engineKey());
     done->onExit();  // the transition alone: the incoming scene is no longer attached
     done->cleanup();
     Ptr<Scene> old = std::move(outgoing_);
@@ -193,7 +194,7 @@ void Director::shutDown() {
     teardown(running_);
     pending_.reset();
     setDispatchEnabled(true);
-    Engine::current().textures().purgeIfRequested();
+    Engine::current().textures().purgeIfRequested(engineKey());
 }
 
 // --- time --------------------------------------------------------------------------------
@@ -218,11 +219,11 @@ void Director::mainLoop(Seconds dt) {
     if (!paused_) {
         engine.scheduler().step(dt);
         if (Transition* transition = runningTransition()) {
-            transition->advance(dt);
-            if (transition->finished()) finishTransition();
+            transition->advance(dt, engineKey());
+            if (transition->finished()) finishTransition(engineKey());
         }
     }
-    engine.textures().purgeIfRequested();
+    engine.textures().purgeIfRequested(engineKey());
     if (renderer_) drawScene();
 }
 

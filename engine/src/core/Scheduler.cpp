@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.hpp"
+#include "SchedulerEntry.hpp"
 
 namespace eng {
 
@@ -23,7 +24,7 @@ void Scheduler::shutDown() {
     destroying_ = true;
     std::vector<Ptr<Node>> released;
     for (auto& e : entries_) {
-        if (e->target) e->target->setSchedulerEntry(nullptr);
+        if (e->target) e->target->setSchedulerEntry(nullptr, engineKey());
         e->target = nullptr;
         e->alive = false;
         if (e->keepAlive) released.push_back(std::move(e->keepAlive));
@@ -41,7 +42,7 @@ void Scheduler::shutDown() {
 }
 
 SchedulerEntry* Scheduler::entryOf(const Node* node) {
-    SchedulerEntry* e = node ? node->schedulerEntry() : nullptr;
+    SchedulerEntry* e = node ? node->schedulerEntry(engineKey()) : nullptr;
     return e && e->alive ? e : nullptr;
 }
 
@@ -52,7 +53,7 @@ SchedulerEntry& Scheduler::entryFor(Node* node) {
     e->target = node;
     e->paused = node->isSchedulerPaused();
     e->pausedInStep = e->resumedInStep = step_;
-    node->setSchedulerEntry(e.get());
+    node->setSchedulerEntry(e.get(), engineKey());
     entries_.push_back(std::move(e));
     return *entries_.back();
 }
@@ -147,7 +148,7 @@ void Scheduler::removeAll(Node* node) {
     e->update = false;
     e->alive = false;
     e->target = nullptr;
-    node->setSchedulerEntry(nullptr);
+    node->setSchedulerEntry(nullptr, engineKey());
     // During a step the actions are kept until it is over: one of them may be the caller.
     if (!stepping_) e->actions.clear();
     if (e->keepAlive) releaseAfterStep(std::move(e->keepAlive));
@@ -177,10 +178,10 @@ void Scheduler::addAction(Node* node, const Ptr<Action>& action) {
     }
     SchedulerEntry& e = entryFor(node);
     action->setTarget(node);
-    action->setParent(nullptr);
-    action->beginRun();
-    if (action->runId() > 1) needsCompact_ = true;  // an earlier record of it may be stale now
-    e.actions.push_back(ActionSlot{action, action->runId(), step_});
+    action->setParent(nullptr, engineKey());
+    action->beginRun(engineKey());
+    if (action->runId(engineKey()) > 1) needsCompact_ = true;  // an earlier record of it may be stale now
+    e.actions.push_back(ActionSlot{action, action->runId(engineKey()), step_});
     if (!e.keepAlive) e.keepAlive = Ptr<Node>(node);
 }
 
@@ -321,7 +322,7 @@ void Scheduler::compact() {
         mayHaveUpdates_ = mayHaveUpdates_ || e->update;
         mayHaveTimers_ = mayHaveTimers_ || !e->timers.empty();
         if (e->empty()) {
-            e->target->setSchedulerEntry(nullptr);
+            e->target->setSchedulerEntry(nullptr, engineKey());
             e->alive = false;
         }
     }

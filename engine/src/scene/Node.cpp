@@ -12,6 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/base/Log.hpp"
+#include "core/SchedulerEntry.hpp"
 #include "engine/core/Scheduler.hpp"
 
 namespace eng {

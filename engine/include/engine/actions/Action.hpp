@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
@@ -38,16 +39,16 @@ class Action : public Ref {
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
 
-    // Engine-internal. The container an action runs in (sequence, spawn, repeat, ease).
-    void setParent(Action* parent) { parent_ = parent; }
-    // Engine-internal, for the scheduler: prepares a fresh run and counts it, so that a
-    // record of an earlier run of the same action can tell it is stale.
-    void beginRun() {
+    // The engine's own: the container an action runs in (sequence, spawn, repeat, ease).
+    void setParent(Action* parent, EngineKey) { parent_ = parent; }
+    // The scheduler's: prepares a fresh run and counts it, so that a record of an earlier
+    // run of the same action can tell it is stale.
+    void beginRun(EngineKey) {
         ++runId_;
         stopped_ = false;
         restart();
     }
-    unsigned runId() const { return runId_; }
+    unsigned runId(EngineKey) const { return runId_; }
     // True while the action is inside its own step().
     bool isStepping() const { return stepping_; }
 
@@ -89,8 +90,8 @@ class Tween : public Action {
     Seconds elapsed() const { return elapsed_ < duration_ ? elapsed_ : duration_; }
     // Applies the state at normalised time t (eases call it with eased t).
     virtual void update(float t) = 0;
-    // Engine-internal: lets an ease start its inner tween.
-    void beginOn(Node* target) {
+    // The engine's own: lets an ease start its inner tween.
+    void beginOn(Node* target, EngineKey) {
         setTarget(target);
         begin();
     }

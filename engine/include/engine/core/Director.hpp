@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
@@ -91,9 +92,8 @@ class Director {
     // Draws the running scene (or the running transition) into the renderer now.
     void drawScene();
 
-    // Engine-internal: completes the running transition now (the main loop does this when
-    // it has run its duration).
-    void finishTransition();
+    // The main loop's: completes the running transition now (once it has run its duration).
+    void finishTransition(EngineKey);
 
   private:
     bool acceptRequest(const Ptr<Scene>& scene, const char* what);

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
@@ -236,9 +237,9 @@ class Node : public Ref {
     const std::shared_ptr<DrawFilter>& drawFilter() const { return drawFilter_; }
     void setDrawFilter(std::shared_ptr<DrawFilter> filter) { drawFilter_ = std::move(filter); }
 
-    // Engine-internal: the scheduler's record of this node (null when none).
-    SchedulerEntry* schedulerEntry() const { return schedEntry_; }
-    void setSchedulerEntry(SchedulerEntry* e) { schedEntry_ = e; }
+    // The scheduler's record of this node (null when none); the engine's own.
+    SchedulerEntry* schedulerEntry(EngineKey) const { return schedEntry_; }
+    void setSchedulerEntry(SchedulerEntry* e, EngineKey) { schedEntry_ = e; }
 
   protected:
     template <class T>
