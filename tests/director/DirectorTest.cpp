@@ -163,7 +163,8 @@ TEST_F(DirectorTest, ARefusedSceneIsCleanedUpAndDestroyedAtOnce) {
         Screen* layer = nullptr;
         auto scene = sceneWith(name, &layer);
         layer->runAction(eng::sequence(eng::delay(5s), eng::callFunc([layer] { layer->setTag(1); })));
-        layer->schedule(eng::TimerKey{}, [scene](eng::Seconds) { scene->setTag(2); }, 1s);
+        layer->schedule(
+            eng::TimerKey{}, [scene](eng::Seconds) { scene->setTag(2); }, 1s);
         return scene;
     };
 

@@ -188,7 +188,8 @@ TEST_F(TextureCacheTest, ReloadingReadsEveryFileAgainAndMarksEveryTextureForUplo
     auto label = eng::Texture::create(pbtest::gradient(3, 1, 30), "label:hello");
     cache().addTexture("label:hello", label);
     const unsigned before = cache().generation();
-    for (auto* t : {bg.get(), gone.get(), label.get()}) t->setRendererGeneration(before, eng::engineKey());  // as if uploaded there
+    for (auto* t : {bg.get(), gone.get(), label.get()})
+        t->setRendererGeneration(before, eng::engineKey());  // as if uploaded there
 
     writePng("y1bg.png", pbtest::gradient(6, 2, 99));  // the file changed meanwhile
     std::filesystem::remove(assets_.path() + "gone.png");

@@ -1,4 +1,3 @@
-#include "base/EngineAccess.hpp"
 #include "engine/render/SdlRenderer.hpp"
 
 #include <SDL.h>
@@ -7,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
@@ -185,9 +185,10 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     SDL_UpdateTexture(made, nullptr, image.rgba.data(), image.width * 4);
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    target.setRendererHandle(new UploadedTexture{owner_, made, image.width, image.height, allOpaque(image), true,
-                                                 {255, 255, 255, 255}},
-                             &releaseUploaded, engineKey());
+    target.setRendererHandle(
+        new UploadedTexture{
+            owner_, made, image.width, image.height, allOpaque(image), true, {255, 255, 255, 255}},
+        &releaseUploaded, engineKey());
     target.setRendererGeneration(generation_, engineKey());
     ++uploads_;
     return made;

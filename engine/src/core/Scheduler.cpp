@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/base/Log.hpp"
 #include "SchedulerEntry.hpp"
+#include "engine/base/Log.hpp"
 
 namespace eng {
 

@@ -9,10 +9,10 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "core/SchedulerEntry.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/base/Log.hpp"
-#include "core/SchedulerEntry.hpp"
 #include "engine/core/Scheduler.hpp"
 
 namespace eng {

@@ -53,8 +53,8 @@ class Scheduler {
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
     // Scheduling a key that is scheduled already replaces its settings and restarts its count.
-    void schedule(Node* node, TimerKey key, std::function<void(Seconds)> fn, Seconds interval, unsigned repeat,
-                  Seconds delay);
+    void schedule(Node* node, TimerKey key, std::function<void(Seconds)> fn, Seconds interval,
+                  unsigned repeat, Seconds delay);
     void unschedule(Node* node, TimerKey key);
     bool isScheduled(const Node* node, TimerKey key) const;
     void unscheduleAll(Node* node);
