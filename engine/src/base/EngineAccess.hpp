@@ -5,7 +5,6 @@
 
 namespace eng {
 
-EngineKey engineKey();
 inline EngineKey engineKey() {
     return EngineKey{};
 }
