@@ -51,14 +51,13 @@ void YStoy_eleven::playVoice1() {
     audio().playEffect("p11-2.mp3");
 }
 
-void YStoy_eleven::update(float dt) {
-    const Seconds step(dt);
-    if (figureTime.advance(step, kFigureEvery)) {
+void YStoy_eleven::update(Seconds dt) {
+    if (figureTime.advance(dt, kFigureEvery)) {
         if (Node* figure = getChildByTag(kFigureTag)) figure->runAction(animate(figureAnimation));
         figureTime.reset();
     }
-    if (pageTime.advance(step, kMirrorReadyAt)) mirrorReady = true;
-    if (!mirrorOpen && mirrorWait.advance(step, kMirrorRest)) {
+    if (pageTime.advance(dt, kMirrorReadyAt)) mirrorReady = true;
+    if (!mirrorOpen && mirrorWait.advance(dt, kMirrorRest)) {
         mirrorOpen = true;
         mirrorWait.reset();
     }

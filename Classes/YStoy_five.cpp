@@ -67,7 +67,7 @@ void YStoy_five::playVoice() {
     pageEffect("p5.mp3");
 }
 
-void YStoy_five::update(float dt) {
+void YStoy_five::update(Seconds dt) {
     if (!beeAway || !beeAwayTime.advance(Seconds(dt), kBeeAwayFor)) return;
     beeAway = false;
     beeAwayTime.reset();
