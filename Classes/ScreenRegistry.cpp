@@ -7,8 +7,14 @@
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzParentReadScene.hpp"
+#include "YStoy_eight.hpp"
+#include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
+#include "YStoy_nine.hpp"
 #include "YStoy_one.hpp"
+#include "YStoy_seven.hpp"
+#include "YStoy_six.hpp"
+#include "YStoy_ten.hpp"
 #include "YStoy_three.hpp"
 #include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
@@ -37,6 +43,12 @@ const std::vector<Entry>& table() {
         screen<YStoy_two>(),
         screen<YStoy_three>(),
         screen<YStoy_four>(),
+        screen<YStoy_five>(),
+        screen<YStoy_six>(),
+        screen<YStoy_seven>(),
+        screen<YStoy_eight>(),
+        screen<YStoy_nine>(),
+        screen<YStoy_ten>(),
     };
     return screens;
 }
