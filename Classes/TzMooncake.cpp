@@ -1,5 +1,6 @@
 #include "TzMooncake.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -291,7 +292,7 @@ void TzMooncake::mouseHappy() {
 }
 
 void TzMooncake::playKoushui() {
-    droolId_ = audio().playEffect("g1-liukoushui.mp3");
+    droolIds_.push_back(audio().playEffect("g1-liukoushui.mp3"));
 }
 
 void TzMooncake::playAnimalAnimation(ANIMAL_INDEX which, ANIMAL_ACTION action) {
@@ -536,8 +537,9 @@ void TzMooncake::stopDrool() {
         stopAction(droolAction_.get());
         droolAction_ = nullptr;
     }
-    if (droolId_ >= 0) audio().stopEffect(droolId_);
-    droolId_ = -1;
+    for (int id : droolIds_)
+        if (id >= 0) audio().stopEffect(id);
+    droolIds_.clear();
 }
 
 void TzMooncake::playSpider() {
@@ -720,7 +722,10 @@ void TzMooncake::finishTouch() {
 // --- per frame -----------------------------------------------------------------------------
 
 void TzMooncake::update(float dtSeconds) {
-    const Seconds dt(dtSeconds);
+    // The frame length arrives as a float; a frame of the director's interval counts as
+    // exactly that, so the timers fire on the frames their limits name.
+    const Seconds interval = director().animationInterval();
+    const Seconds dt = std::abs(double(dtSeconds) - interval.count()) < 1e-6 ? interval : Seconds(dtSeconds);
     if (cloudAction && cloudAction->isDone()) {
         TzBaseScene::setTouchEnabled(true);
         if (Node* cloud = getChildByTag(kCloudTag)) cloud->setVisible(false);
