@@ -648,7 +648,9 @@ bool TzMooncake::onTouchBegan(const Touch& touch) {
         if (spiderOut() && i == spiderIndex) chase();
         return true;
     }
-    if (hitsTag(kAnimalTag, p)) {
+    // While a quiz answer plays out the animal stays: a new animal would cut the eating short
+    // and the next question would never come.
+    if (hitsTag(kAnimalTag, p) && (learnMode || !answered)) {
         TzBaseScene::setTouchEnabled(false);
         if (cloudAction && !cloudAction->isDone()) return true;
         touchNode = animal();

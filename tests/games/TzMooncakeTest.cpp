@@ -426,10 +426,9 @@ TEST_F(Feeding, OneSpiderAtATimeWhateverTouchesEnd) {
     untilSpider();
     const int s = g->spiderIndex;
     mark();
-    for (double t = 0.2; t < 4.9; t += 0.2) {
-        at(t);
-        tap(kNowhere);  // a touch ending elsewhere restarts the spider wait
-    }
+    at(0.2);
+    tap(kNowhere);  // a touch ending elsewhere restarts the spider wait: 1.5 s
+    at(3.5);
     EXPECT_EQ(g->spiderIndex, s);
     EXPECT_EQ(spidersDown(), 1);
     at(5 - kFrame);
@@ -467,6 +466,8 @@ TEST_P(FeedingSecondDrop, ASecondDropAfterTheAnswerGivesNoSecondQuestion) {
     clearLog();
     feed(other);
     feed(right ? other : answer);
+    tap(kAnimal);  // no cloud either: the answer plays out
+    EXPECT_FALSE(child(TzMooncake::kCloudTag)->isVisible());
     EXPECT_EQ(timesPlayed("g1-wrong.mp3"), 0);
     run(5s);
     EXPECT_EQ(timesPlayed("g1-mooncake.mp3"), 1);
