@@ -6,6 +6,7 @@
 
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
+#include "TzMooncake.hpp"
 #include "TzParentReadScene.hpp"
 #include "YStoy_eight.hpp"
 #include "YStoy_eleven.hpp"
@@ -44,6 +45,7 @@ const std::vector<Entry>& table() {
         // Screens coming back to the main menu build it with the flag true.
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
+        screen<TzMooncake>(),
         screen<TzParentReadScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),

@@ -51,13 +51,13 @@ void YStoy_eleven::playVoice1() {
     audio().playEffect("p11-2.mp3");
 }
 
-void YStoy_eleven::update(Seconds dt) {
-    if (figureTime.advance(dt, kFigureEvery)) {
+void YStoy_eleven::update(Seconds step) {
+    if (figureTime.advance(step, kFigureEvery)) {
         if (Node* figure = getChildByTag(kFigureTag)) figure->runAction(animate(figureAnimation));
         figureTime.reset();
     }
-    if (pageTime.advance(dt, kMirrorReadyAt)) mirrorReady = true;
-    if (!mirrorOpen && mirrorWait.advance(dt, kMirrorRest)) {
+    if (pageTime.advance(step, kMirrorReadyAt)) mirrorReady = true;
+    if (!mirrorOpen && mirrorWait.advance(step, kMirrorRest)) {
         mirrorOpen = true;
         mirrorWait.reset();
     }

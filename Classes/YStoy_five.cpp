@@ -68,7 +68,7 @@ void YStoy_five::playVoice() {
 }
 
 void YStoy_five::update(Seconds dt) {
-    if (!beeAway || !beeAwayTime.advance(Seconds(dt), kBeeAwayFor)) return;
+    if (!beeAway || !beeAwayTime.advance(dt, kBeeAwayFor)) return;
     beeAway = false;
     beeAwayTime.reset();
     beeComeAction();

@@ -71,15 +71,15 @@ void YStoy_fourteen::theAction() {
     audio().playEffect("p14-haha.mp3");
 }
 
-void YStoy_fourteen::update(Seconds dt) {
-    if (upperPending && upperTime.advance(dt, kUpperAt)) {
+void YStoy_fourteen::update(Seconds step) {
+    if (upperPending && upperTime.advance(step, kUpperAt)) {
         for (Node* node :
              {getChildByTag(kUpperPanelTag), static_cast<Node*>(lion1), static_cast<Node*>(cayman)})
             if (node) node->runAction(fadeIn(1.5s));
         upperPending = false;
         upperTime.reset();
     }
-    if (lowerPending && lowerTime.advance(dt, kLowerAt)) {
+    if (lowerPending && lowerTime.advance(step, kLowerAt)) {
         for (Node* node : {getChildByTag(kLowerPanelTag), static_cast<Node*>(lion2)})
             if (node) node->runAction(fadeIn(1.5s));
         lowerPending = false;
@@ -87,7 +87,7 @@ void YStoy_fourteen::update(Seconds dt) {
         turnsRunning = true;
     }
     // Counted from the frame the lower group began to fade in.
-    if (turnsRunning && turnTime.advance(dt, kTurnEvery)) {
+    if (turnsRunning && turnTime.advance(step, kTurnEvery)) {
         takeTurn();
         turnTime.reset();
     }

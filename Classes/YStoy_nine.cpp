@@ -54,8 +54,8 @@ void YStoy_nine::starGo() {
 }
 
 void YStoy_nine::update(Seconds dt) {
-    if (pageTime.advance(Seconds(dt), kFaceReadyAfter)) faceReady = true;
-    if (!faceOpen && faceWait.advance(Seconds(dt), kFaceClosedFor)) {
+    if (pageTime.advance(dt, kFaceReadyAfter)) faceReady = true;
+    if (!faceOpen && faceWait.advance(dt, kFaceClosedFor)) {
         faceOpen = true;
         faceWait.reset();
     }
