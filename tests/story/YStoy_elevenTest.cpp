@@ -148,7 +148,6 @@ class PageElevenWays : public PageEleven, public testing::WithParamInterface<Way
 
 TEST_P(PageElevenWays, ArrowTurnsThePageAndFreesIt) {
     const Way w = GetParam();
-    standInIfMissing(w.to);
     eng::Ptr<eng::Animation> figure = p11->figureAnimation;
     at(5);
     const std::string track = audio().track;

@@ -124,7 +124,6 @@ TEST_F(PageFourteen, BackToPageThirteenPlaysTheFourthTrackAgain) {
 }
 
 TEST_F(PageFourteen, NextArrowTurnsToPageFifteenKeepingTheMusic) {
-    standInIfMissing("YStoy_fifteen");
     at(3);
     clearLog();
     tap(kNextArrow);
