@@ -141,6 +141,14 @@ TEST_F(Driver, HostAnswersLifecycleAndScreens) {
     EXPECT_TRUE(r.has("effect", {{"op", "stopAll"}}));
     EXPECT_TRUE(r.has("music", {{"op", "resume"}}));
     EXPECT_TRUE(r.has("host", {{"method", "sendMSG_ColoseAPPDialog"}}));
+    // The director stops with the background and starts again with the foreground: the menu
+    // shows at frame 1, the background comes after it and the foreground two frames later.
+    const auto paused = r.find("director", {{"op", "pause"}});
+    const auto resumed = r.find("director", {{"op", "resume"}});
+    ASSERT_FALSE(paused.empty());
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_EQ(paused[0]["frame"].asInt(), 1);
+    EXPECT_EQ(resumed[0]["frame"].asInt(), 3);
 
     const auto trees = r.find("tree");
     ASSERT_EQ(trees.size(), 1u);
