@@ -224,7 +224,8 @@ TEST_P(DriverScriptError, StopsWithStatusTwoNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Driver, DriverScriptError,
     ::testing::Values(
-        BadScript{"UnknownCommand", "# start\nmovie-end\n\njump 3\n", 4, "unknown command \"jump\""},
+        BadScript{"UnknownCommand", "# start\nmovie-end\n\njump 3\n", 4,
+                  "unknown command \"jump\" (commands: back, background, cancel-close, close-app, down,"},
         BadScript{"MissingArgument", "tap 100\n", 1, "tap takes 2 arguments"},
         BadScript{"NotANumber", "wait 1\nwait soon\n", 2, "\"soon\" is not a number"},
         BadScript{"NegativeWait", "wait -1\n", 1, "negative"},
@@ -232,8 +233,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"FractionalFrames", "frames 2.5\n", 1, "not a whole number"},
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
-        BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\""}),
+        BadScript{"UnknownScreen", "open NoSuchScene\n", 1,
+                  "no screen is called \"NoSuchScene\" (screens: TzGameMenuScene, TzMainMenuScene, "},
+        BadScript{"ScreenshotNotPng", "screenshot out.jpg\n", 1, "FILE \"out.jpg\" must end in .png"},
+        BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"}),
     [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(Driver, StartOpensTheScreenInsteadOfTheMenu) {
+    const Outcome r = run("frames 1\ndump\n", {"--start", "TzParentReadScene"});
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    const auto scenes = r.find("scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["op"].asString(), "run");
+    EXPECT_EQ(scenes[0]["layer"].asString(), "TzParentReadScene");
+    EXPECT_EQ(scenes[0]["frame"].asInt(), 1);
+    const auto trees = r.find("tree");
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(trees[0]["root"]["children"][0]["type"].asString(), "TzParentReadScene");
+}
+
+// An asset folder that cannot serve the first screen stops the run before it starts.
+TEST_F(Driver, AnAssetFolderWithoutTheFirstScreensPicturesIsAnError) {
+    const std::string empty = path("empty-pack");
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(path("half-pack"));
+    std::filesystem::copy_file(pbtest::assetDir() + "/main_bj.png", path("half-pack/main_bj.png"));
+    struct Case {
+        std::string folder;
+        const char* says;
+    };
+    for (const Case& c : {Case{path("no-such-pack"), "\" does not exist"},
+                          Case{empty, "\" lacks 4 of the 4 picture files the first screen (TzMainMenuScene)"},
+                          Case{path("half-pack"), "\" lacks 3 of the 4 picture files"}}) {
+        const Outcome r = run("wait 1\n", {"--assets", c.folder});
+        EXPECT_EQ(r.status, kExitScript) << c.folder;
+        EXPECT_NE(r.messages.find("the asset folder \"" + c.folder + c.says), std::string::npos)
+            << r.messages;
+        EXPECT_TRUE(r.lines.empty()) << "nothing ran";
+    }
+    // The first screen is the one --start names: the parents' guide needs its own pictures.
+    const Outcome guide = run("wait 1\n", {"--assets", path("half-pack"), "--start", "TzParentReadScene"});
+    EXPECT_NE(guide.messages.find("the first screen (TzParentReadScene) needs: y1homg.png, Parentsead.png"),
+              std::string::npos)
+        << guide.messages;
+}
 
 // The binary itself: exit statuses and messages as a shell sees them.
 std::pair<int, std::string> shell(const std::string& command) {
@@ -257,6 +300,26 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
     EXPECT_EQ(optionStatus, 2);
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+}
+
+TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
+    const auto [status, output] = shell(std::string(PB_PICTUREBOOK) + " --list-screens");
+    EXPECT_EQ(status, 0);
+    std::string expected;
+    for (const auto& name : ScreenRegistry::names()) expected += name + "\n";
+    EXPECT_EQ(output, expected);
+
+    const auto [helpStatus, help] = shell(std::string(PB_PICTUREBOOK) + " --help");
+    EXPECT_EQ(helpStatus, 0);
+    for (const char* line : {"--start SCREEN", "--list-screens", "  swipe X1 Y1 X2 Y2 SECONDS\n",
+                             "  screenshot FILE\n", "  open CLASSNAME\n"})
+        EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
+
+    const auto [startStatus, start] = shell(std::string(PB_PICTUREBOOK) + " --start TzNoSuchScene");
+    EXPECT_EQ(startStatus, 2);
+    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: TzGameMenuScene,"),
+              std::string::npos)
+        << start;
 }
 
 TEST_F(Driver, TheTourVisitsEveryScreenAndShootsEach) {
