@@ -146,7 +146,8 @@ void writeNode(JsonWriter& w, const eng::Node& node) {
     w.field("w", double(node.contentSize().width)).field("h", double(node.contentSize().height));
     w.field("image", nodeImage(node));
     w.field("text", nodeText(node));
-    if (auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node)) w.field("percent", double(bar->percentage()));
+    if (auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node))
+        w.field("percent", double(bar->percentage()));
     w.field("actions", int64_t(node.numberOfRunningActions()));
     w.key("children").beginArray();
     for (const auto& child : node.children())

@@ -60,8 +60,8 @@ struct DirectorEvent {
     std::string op;  // pause, resume
 };
 
-using Event = std::variant<AnalyticsEvent, HostEvent, MusicEvent, EffectEvent, SceneEvent, LogEvent, HttpEvent,
-                           DirectorEvent>;
+using Event = std::variant<AnalyticsEvent, HostEvent, MusicEvent, EffectEvent, SceneEvent, LogEvent,
+                           HttpEvent, DirectorEvent>;
 
 class EventBus {
   public:
