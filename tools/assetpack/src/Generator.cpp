@@ -81,6 +81,19 @@ SurfacePtr newSurface(int w, int h) {
     return s;
 }
 
+// The space nearest the middle of `text`; npos when it has none.
+size_t nearestSpace(const std::string& text) {
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ') continue;
+        const auto away = [&](size_t at) {
+            return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at;
+        };
+        if (best == std::string::npos || away(i) < away(best)) best = i;
+    }
+    return best;
+}
+
 // The names drawn on the placeholders, at the largest size that fits.
 class Labeler {
   public:
@@ -109,16 +122,42 @@ class Labeler {
         constexpr int kPad = 3;
         const SDL_Rect room{box.x + kPad, box.y + kPad, box.w - 2 * kPad, box.h - 2 * kPad};
         if (room.w < 4 || room.h < 4) return;
-        int points = std::min(28, room.h);
-        int w = 0, h = 0;
-        for (; points > 6; --points) {
-            TTF_Font* f = font(points);
-            if (f && TTF_SizeUTF8(f, lines[0].c_str(), &w, &h) == 0 && w <= room.w && h <= room.h) break;
+        // The first line as large as it fits; split in two at a space when on one line it
+        // would be too small to read and split it is larger.
+        auto largest = [&](const std::vector<std::string>& heading, int& widest) {
+            for (int points = std::min(28, room.h); points > 6; --points) {
+                TTF_Font* f = font(points);
+                if (!f || TTF_FontLineSkip(f) * int(heading.size()) > room.h) continue;
+                widest = 0;
+                for (const std::string& text : heading) {
+                    int w = 0, h = 0;
+                    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) w = room.w + 1;
+                    widest = std::max(widest, w);
+                }
+                if (widest <= room.w) return points;
+            }
+            return 6;
+        };
+        std::vector<std::string> heading{lines[0]};
+        int widest = 0;
+        int points = largest(heading, widest);
+        constexpr int kReadable = 10;
+        if (const size_t mid = nearestSpace(lines[0]); points < kReadable && mid != std::string::npos) {
+            const std::vector<std::string> split{lines[0].substr(0, mid), lines[0].substr(mid + 1)};
+            int splitWidest = 0;
+            if (const int splitPoints = largest(split, splitWidest); splitPoints > points) {
+                heading = split;
+                points = splitPoints;
+                widest = splitWidest;
+            }
+        }
+        std::vector<std::pair<std::string, int>> shown;
+        int total = 0;
+        for (const std::string& text : heading) {
+            shown.emplace_back(text, points);
+            total += TTF_FontLineSkip(font(points));
         }
         // Further lines only where they fit beneath at three quarters of the size.
-        std::vector<std::pair<std::string, int>> shown{{lines[0], points}};
-        int total = TTF_FontLineSkip(font(points));
-        int widest = w;
         int small = std::max(6, points * 3 / 4);
         for (size_t i = 1; i < lines.size(); ++i) {
             int lw = 0, lh = 0;
