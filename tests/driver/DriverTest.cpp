@@ -300,6 +300,14 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
     EXPECT_EQ(optionStatus, 2);
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+
+    // The window refuses an asset folder that cannot serve the first screen before it opens.
+    const auto [assetStatus, assetOutput] = shell(std::string(PB_PICTUREBOOK) + " --assets " +
+                                                  path("no-such-pack") + " --writable " + path("data"));
+    EXPECT_EQ(assetStatus, 2);
+    EXPECT_NE(assetOutput.find("the asset folder \"" + path("no-such-pack") + "\" does not exist"),
+              std::string::npos)
+        << assetOutput;
 }
 
 TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
