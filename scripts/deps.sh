@@ -54,7 +54,7 @@ pb_build_progress() {
     while IFS= read -r line; do
         printf '%s\n' "$line" >>"$log"
         case $line in
-            *error*|*warning*|*Error*) [ -t 1 ] && printf '\r\033[K'; printf '%s\n' "$line" ;;
+            *error:*|*warning:*|*"CMake Error"*|*"***"*) [ -t 1 ] && printf '\r\033[K'; printf '%s\n' "$line" ;;
         esac
         if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
             percent=${BASH_REMATCH[1]}

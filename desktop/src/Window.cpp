@@ -290,8 +290,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         fitBook();
         glue::surfaceCreated(int(input.area().size.width), int(input.area().size.height));
         if (!options.start.empty()) {  // straight to the asked screen: no intro card
-            movieStarted.reset();
-            if (!openScreen(options.start))
+            if (openScreen(options.start))
+                movieStarted.reset();
+            else  // the intro and the main menu, as without the option
                 err << "picturebook: the screen " << options.start << " could not be set up\n";
         }
         out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
