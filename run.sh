@@ -34,7 +34,7 @@ echo "Building into $build/ (the placeholder asset pack is generated on the way)
 mkdir -p "$build"
 # Without the test libraries (./test.sh installs them) the build leaves the tests out.
 tests=()
-[ -n "$(pb_missing_packages)" ] && tests=(-DPB_TESTS=OFF)
+[ -n "$(pb_missing_packages libgtest-dev libgmock-dev)" ] && tests=(-DPB_TESTS=OFF)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$build/run.configure.log" 2>&1 || {
     cat "$build/run.configure.log"; echo "configure failed" >&2; exit 1; }
 cmake --build "$build" -j "$jobs" --target picturebook 2>&1 | pb_build_progress "$build/run.build.log"
