@@ -51,8 +51,7 @@ void YStoy_eleven::playVoice1() {
     audio().playEffect("p11-2.mp3");
 }
 
-void YStoy_eleven::update(float dt) {
-    const Seconds step(dt);
+void YStoy_eleven::update(Seconds step) {
     if (figureTime.advance(step, kFigureEvery)) {
         if (Node* figure = getChildByTag(kFigureTag)) figure->runAction(animate(figureAnimation));
         figureTime.reset();

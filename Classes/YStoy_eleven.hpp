@@ -22,7 +22,7 @@ class YStoy_eleven : public Screen<YStoy_eleven, TzStoyBaseScene> {
 
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
 
     void playVoice();
     void playVoice1();

@@ -67,8 +67,8 @@ void YStoy_five::playVoice() {
     pageEffect("p5.mp3");
 }
 
-void YStoy_five::update(float dt) {
-    if (!beeAway || !beeAwayTime.advance(Seconds(dt), kBeeAwayFor)) return;
+void YStoy_five::update(Seconds dt) {
+    if (!beeAway || !beeAwayTime.advance(dt, kBeeAwayFor)) return;
     beeAway = false;
     beeAwayTime.reset();
     beeComeAction();

@@ -23,7 +23,7 @@ class YStoy_five : public Screen<YStoy_five, TzStoyBaseScene> {
 
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
 
     void playVoice();
     void openTouch() { touchOpen = true; }

@@ -71,8 +71,7 @@ void YStoy_fourteen::theAction() {
     audio().playEffect("p14-haha.mp3");
 }
 
-void YStoy_fourteen::update(float dt) {
-    const Seconds step(dt);
+void YStoy_fourteen::update(Seconds step) {
     if (upperPending && upperTime.advance(step, kUpperAt)) {
         for (Node* node :
              {getChildByTag(kUpperPanelTag), static_cast<Node*>(lion1), static_cast<Node*>(cayman)})

@@ -21,7 +21,7 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
 
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
 
     void playVoice();
     void playVoice1();

@@ -53,9 +53,9 @@ void YStoy_nine::starGo() {
     star->runAction(sequence(delay(15.5s), fadeIn(0.5s), repeat(animate(blink), 3)));
 }
 
-void YStoy_nine::update(float dt) {
-    if (pageTime.advance(Seconds(dt), kFaceReadyAfter)) faceReady = true;
-    if (!faceOpen && faceWait.advance(Seconds(dt), kFaceClosedFor)) {
+void YStoy_nine::update(Seconds dt) {
+    if (pageTime.advance(dt, kFaceReadyAfter)) faceReady = true;
+    if (!faceOpen && faceWait.advance(dt, kFaceClosedFor)) {
         faceOpen = true;
         faceWait.reset();
     }

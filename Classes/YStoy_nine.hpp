@@ -21,7 +21,7 @@ class YStoy_nine : public Screen<YStoy_nine, TzStoyBaseScene> {
 
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
 
     void playVoice();
     void starGo();
