@@ -173,6 +173,23 @@ TEST_F(Driver, HostAnswersLifecycleAndScreens) {
     EXPECT_LT(r.lines.back()["frame"].asInt(), 300);
 }
 
+TEST_F(Driver, AGameFrameFreezesAndThawsTheDirector) {
+    if (!ScreenRegistry::has("TzMooncake")) GTEST_SKIP() << "the feeding game is not built";
+    // The back key opens the pause panel; once it has dropped in the game freezes. The
+    // continue button (768, 384) thaws it.
+    const Outcome r = run("open TzMooncake\nwait 1\nback\nwait 2\ntap 768 384\nwait 0.5\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    std::vector<std::pair<std::string, int>> ops;
+    for (const auto& line : r.find("director"))
+        ops.emplace_back(line["op"].asString(), line["frame"].asInt());
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].first, "pause");
+    EXPECT_EQ(ops[1].first, "resume");
+    // The back key comes after frame 60; the panel falls 0.65 s and waits 0.5 s more.
+    EXPECT_NEAR(ops[0].second, 60 + 69, 2);
+    EXPECT_EQ(ops[1].second, 60 + 120 + 1) << "the tap's frame";
+}
+
 TEST_F(Driver, AdServerOptionReachesTheLaunch) {
     // Nothing listens on the discard port. The fetch runs on the ad service's own threads in
     // real time while the script's frames are simulated, so whether its request is traced
