@@ -1,6 +1,6 @@
 // Reading the book the way a child does: pages 1 to 4 from the main menu's story button,
 // forward with the next arrows and back with the back arrows, then home; the middle of the
-// book, page 2 forward to page 10 and back to page 4, with the music of each stretch; and the
+// book, page 2 forward to page 11 and back to page 4, with the music of each stretch; and the
 // whole book, page 1 to page 16 and back to page 1, then home.
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST_F(StoryJourney, StoryButtonThenForwardAndBackThroughPagesOneToFour) {
 
 // Page 7 switches to the third track, going back into page 7 starts it again and going back
 // into page 6 restores the first one; every other turn leaves the music alone.
-TEST_F(StoryJourney, ForwardFromPageTwoToTenAndBackToFourWithTheMusicOfEachStretch) {
+TEST_F(StoryJourney, ForwardFromPageTwoToElevenAndBackToFourWithTheMusicOfEachStretch) {
     startAt("YStoy_two");
     ASSERT_TRUE(audio().track.ends_with("bgmusic1.mp3"));
     struct Step {
@@ -91,6 +91,8 @@ TEST_F(StoryJourney, ForwardFromPageTwoToTenAndBackToFourWithTheMusicOfEachStret
         {{kNextArrow, "YStoy_eight", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
         {{kNextArrow, "YStoy_nine", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
         {{kNextArrow, "YStoy_ten", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
+        {{kNextArrow, "YStoy_eleven", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
+        {{kBackArrow, "YStoy_ten", "pageTurn", 1, true}, "bgmusic3.mp3", 0},
         {{kBackArrow, "YStoy_nine", "pageTurn", 1, true}, "bgmusic3.mp3", 0},
         {{kBackArrow, "YStoy_eight", "pageTurn", 1, true}, "bgmusic3.mp3", 0},
         {{kBackArrow, "YStoy_seven", "pageTurn", 1, true}, "bgmusic3.mp3", 1},
