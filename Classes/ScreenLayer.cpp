@@ -4,6 +4,7 @@
 
 #include "TzUmeng.hpp"
 #include "engine/Engine.hpp"
+#include "engine/widgets/Label.hpp"
 
 using namespace eng;
 using namespace std::chrono_literals;
@@ -185,7 +186,11 @@ void ScreenLayer::loadAtlas(const char* plist, AtlasUse use) {
 
 void ScreenLayer::preload(std::initializer_list<const char*> files) {
     auto& textures = Engine::current().textures();
-    for (const char* file : files) textures.addImage(file);
+    for (const char* file : files) preloaded_.push_back(textures.prefetch(file));
+}
+
+void ScreenLayer::preloadFont(const char* font, float size) {
+    Label::openFont(font, size);
 }
 
 // --- frame cycle ---------------------------------------------------------------------------

@@ -51,6 +51,7 @@
 
 #include "engine/actions/Action.hpp"
 #include "engine/base/Time.hpp"
+#include "engine/resources/TextureCache.hpp"
 #include "engine/scene/Layer.hpp"
 #include "engine/scene/Menu.hpp"
 #include "engine/scene/Scene.hpp"
@@ -225,9 +226,13 @@ class ScreenLayer : public eng::Layer {
     void loadAtlas(const char* plist, AtlasUse use = AtlasUse::WhileShown);
     // Frees the textures no node uses any more when the screen is destroyed.
     void freeUnusedTexturesWhenDone() { freeTextures_ = true; }
-    // Decodes pictures the screen will show later (a hint, a panel) now, at set-up, so no
-    // frame of play has to.
-    static void preload(std::initializer_list<const char*> files);
+    // Pictures the screen will show later (a hint, a panel, a popup): decoded from now on by
+    // the loader threads while the screen runs, and held until it is destroyed, so the frame
+    // that shows one finds it decoded (or waits only for the rest of its decode) and no purge
+    // drops it meanwhile.
+    void preload(std::initializer_list<const char*> files);
+    // Opens a font a label will use later (the first label with a font opens its file).
+    static void preloadFont(const char* font, float size);
 
   public:
     ScreenLayer() { ++live_; }
@@ -244,6 +249,7 @@ class ScreenLayer : public eng::Layer {
     static inline int live_ = 0;
     std::vector<std::string> atlases_;
     std::vector<std::string> pageViews_;
+    std::vector<eng::TextureCache::Prefetch> preloaded_;
     bool freeTextures_ = false;
 };
 

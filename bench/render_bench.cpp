@@ -1,12 +1,15 @@
 // Drawing costs on the offscreen (software) output at 1280 x 768:
 //  - the busiest registered screen, drawn whole with the placeholder pack;
-//  - N sprites drawn by the engine (scene graph walk, transforms, geometry calls) against the
-//    same N pictures drawn with plain SDL copy calls; the ratio of the two is the engine's
-//    overhead per sprite.
+//  - N sprites drawn by the engine (scene graph walk, transforms, renderer) against the same N
+//    pictures drawn with plain SDL doing exactly the same work: the same calls (a copy for an
+//    upright picture, geometry for a turned one), the same blending (none: the picture is
+//    opaque and drawn at full opacity, which the engine notices); the ratio of the two is the
+//    engine's overhead per sprite.
 // The pack is the build's own (or ./assets, or PB_ASSETS when set).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -123,7 +126,7 @@ void BM_EngineSprites(benchmark::State& state) {
 }
 // Arguments: N sprites, turned (1) or upright (0).
 BENCHMARK(BM_EngineSprites)
-    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->ArgsProduct({{100, 2000, 10000}, {0, 1}})
     ->ArgNames({"n", "turned"})
     ->Unit(benchmark::kMillisecond);
 
@@ -134,16 +137,34 @@ void BM_PlainSdlSprites(benchmark::State& state) {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 64, 64);
     SDL_UpdateTexture(texture, nullptr, image.rgba.data(), 64 * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_Vertex quad[4];
+    for (auto& v : quad) v.color = SDL_Color{255, 255, 255, 255};
+    quad[0].tex_coord = {0, 1};
+    quad[1].tex_coord = {1, 1};
+    quad[2].tex_coord = {1, 0};
+    quad[3].tex_coord = {0, 0};
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (int i = 0; i < state.range(0); ++i) {
             const Placement p = place(i, state.range(1) != 0);
-            const float size = 64 * p.scale;
-            const SDL_FRect dst{p.x - size / 2, 768 - p.y - size / 2, size, size};
-            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, p.rotation, nullptr, SDL_FLIP_NONE);
+            const float half = 32 * p.scale;
+            if (p.rotation == 0) {
+                const SDL_FRect dst{p.x - half, 768 - p.y - half, 2 * half, 2 * half};
+                SDL_RenderCopyExF(renderer, texture, nullptr, &dst, 0, nullptr, SDL_FLIP_NONE);
+                continue;
+            }
+            // Corners bottom left, bottom right, top right, top left, turned clockwise on screen.
+            const float a = p.rotation * float(M_PI) / 180, c = std::cos(a), sn = std::sin(a);
+            const float corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+            for (int k = 0; k < 4; ++k) {
+                const float x = corners[k][0], y = corners[k][1];
+                quad[k].position = {p.x + x * c + y * sn, 768 - (p.y - x * sn + y * c)};
+            }
+            SDL_RenderGeometry(renderer, texture, quad, 4, indices, 6);
         }
         SDL_RenderFlush(renderer);
     }
@@ -153,7 +174,7 @@ void BM_PlainSdlSprites(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_PlainSdlSprites)
-    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->ArgsProduct({{100, 2000, 10000}, {0, 1}})
     ->ArgNames({"n", "turned"})
     ->Unit(benchmark::kMillisecond);
 

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
+#include "FrameTimes.hpp"
 #include "LocalHost.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
@@ -26,8 +28,9 @@ bool isScreen(const std::string& name) {
 
 class Driver {
   public:
-    Driver(Trace& trace, LocalHost& host, eng::SdlRenderer& renderer, std::ostream& err)
-        : trace_(trace), host_(host), renderer_(renderer), err_(err) {}
+    // With `times`, every frame is also drawn offscreen and its costs written there.
+    Driver(Trace& trace, LocalHost& host, eng::SdlRenderer& renderer, FrameTimes* times, std::ostream& err)
+        : trace_(trace), host_(host), renderer_(renderer), times_(times), err_(err) {}
 
     // Runs every command; answers the exit status.
     int run(const std::vector<Command>& script, const std::string& scriptName) {
@@ -48,7 +51,24 @@ class Driver {
         for (long long i = 0; i < n && glue::running(); ++i) {
             ++frame_;
             trace_.setFrame(frame_);
+            if (!times_) {
+                glue::drawFrame(eng::kFrame);
+                continue;
+            }
+            // The step without drawing, then the drawing: the same order as one main-loop
+            // step with a renderer, timed apart.
+            const auto start = FrameTimes::Clock::now();
             glue::drawFrame(eng::kFrame);
+            const auto updated = FrameTimes::Clock::now();
+            std::optional<FrameTimes::Clock::duration> drawn;
+            if (glue::running()) {
+                eng::Director& director = glue::engine()->director();
+                director.setRenderer(&renderer_);
+                director.drawScene();
+                director.setRenderer(nullptr);
+                drawn = FrameTimes::Clock::now() - updated;
+            }
+            times_->write(frame_, updated - start, drawn);
         }
     }
 
@@ -154,6 +174,7 @@ class Driver {
     Trace& trace_;
     LocalHost& host_;
     eng::SdlRenderer& renderer_;
+    FrameTimes* times_;
     std::ostream& err_;
     unsigned long frame_ = 0;
 };
@@ -192,6 +213,17 @@ int runHeadless(const Options& options, std::ostream& err) {
         return kExitScript;
     }
 
+    std::ofstream timesFile;
+    std::optional<FrameTimes> times;
+    if (!options.frameTimes.empty()) {
+        timesFile.open(options.frameTimes, std::ios::out | std::ios::trunc);
+        if (!timesFile) {
+            err << "cannot write the frame times \"" << options.frameTimes << "\"\n";
+            return kExitScript;
+        }
+        times.emplace(timesFile);
+    }
+
     WritableDir writable(options.writable, /*temporary=*/!options.writable);
     if (!writable.ok()) {
         err << writable.error() << "\n";
@@ -222,8 +254,10 @@ int runHeadless(const Options& options, std::ostream& err) {
         trace.attach(engine.events());
         if (options.seed) engine.random().seed(*options.seed);
     });
-    // The renderer entry's first call: engine, application object, launch.
+    // The renderer entry's first call: engine, application object, launch (frame 0).
+    const auto launchStart = FrameTimes::Clock::now();
     glue::surfaceCreated(width, height);
+    if (times) times->write(0, FrameTimes::Clock::now() - launchStart, std::nullopt);
     if (!glue::engine()) {
         err << "the app did not start\n";
         return kExitFailure;
@@ -232,11 +266,15 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
-    Driver driver(trace, host, *renderer, err);
+    Driver driver(trace, host, *renderer, times ? &*times : nullptr, err);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {
         err << "the trace \"" << options.trace << "\" could not be written completely\n";
+        return kExitFailure;
+    }
+    if (times && !(timesFile.flush() && times->good())) {
+        err << "the frame times \"" << options.frameTimes << "\" could not be written completely\n";
         return kExitFailure;
     }
     return status;

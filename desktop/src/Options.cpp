@@ -35,6 +35,8 @@ const char* usage() {
            "  --headless              run a script offscreen on simulated time\n"
            "  --script FILE           the script to run (headless)\n"
            "  --trace FILE            where to write the JSON Lines trace (headless)\n"
+           "  --frame-times FILE      write each frame's update and draw time as JSON Lines\n"
+           "                          (headless; frames are then drawn offscreen)\n"
            "  --help                  this text\n";
 }
 
@@ -110,6 +112,8 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!value(out.script)) return false;
         } else if (arg == "--trace") {
             if (!value(out.trace)) return false;
+        } else if (arg == "--frame-times") {
+            if (!value(out.frameTimes)) return false;
         } else if (arg == "--assets") {
             if (!value(out.assets)) return false;
         } else if (arg == "--writable") {
@@ -158,6 +162,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     }
     if (!out.headless && (!out.script.empty() || !out.trace.empty())) {
         error = "--script and --trace belong to --headless";
+        return false;
+    }
+    if (!out.headless && !out.frameTimes.empty()) {
+        error = "--frame-times belongs to --headless";
         return false;
     }
     if (!out.adServer.empty() && !out.adServer.starts_with("http://") &&

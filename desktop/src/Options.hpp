@@ -24,6 +24,7 @@ struct Options {
     std::set<std::string> installed;  // --installed PACKAGE: what isAppInstalled answers yes to
     std::optional<uint64_t> seed;     // --seed N: a repeatable random source
     std::string start;                // --start SCREEN: the screen opened after the launch
+    std::string frameTimes;           // --frame-times FILE (headless): what each frame cost
 };
 
 // The pack the build generates, used when --assets is not given.

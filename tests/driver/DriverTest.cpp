@@ -215,6 +215,46 @@ TEST_F(Driver, ScreenshotFollowsTheSizeOption) {
     EXPECT_EQ(shot.height, 384);
 }
 
+// Every frame's cost as one JSON line: the launch as frame 0, then each simulated frame in
+// order, drawn offscreen, with its time stamp; the trace stays as it is without the option.
+TEST_F(Driver, FrameTimesHaveOneLinePerFrame) {
+    const std::string times = path("times.jsonl");
+    const Outcome r = run(std::string(kStartToMenu) + "tap 1036 490\nwait 0.5\n", {"--frame-times", times});
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    std::ifstream in(times);
+    std::string text;
+    std::vector<Json::Value> lines;
+    Json::CharReaderBuilder builder;
+    while (std::getline(in, text)) {
+        Json::Value v;
+        std::istringstream s(text);
+        ASSERT_TRUE(Json::parseFromStream(builder, s, &v, nullptr)) << text;
+        lines.push_back(v);
+    }
+    ASSERT_EQ(lines.size(), 1u + 1 + 1 + 30) << "the launch, movie-end's frame, the tap's, wait 0.5";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Json::Value& line = lines[i];
+        EXPECT_EQ(line.getMemberNames(), (i == 0 ? std::vector<std::string>{"frame", "t", "update_us"}
+                                                 : std::vector<std::string>{"draw_us", "frame", "t", "update_us"}))
+            << line;
+        EXPECT_EQ(line["frame"].asUInt(), i);
+        EXPECT_NEAR(line["t"].asDouble(), double(i) / 60.0, 1e-6);
+        EXPECT_GT(line["update_us"].asDouble(), 0.0) << line;
+        if (i > 0) {
+            EXPECT_GT(line["draw_us"].asDouble(), 0.0) << line;
+        }
+    }
+    // The launch builds the menu: by far dearer than a steady frame of it.
+    EXPECT_GT(lines[0]["update_us"].asDouble(), lines.back()["update_us"].asDouble());
+    EXPECT_TRUE(r.has("scene", {{"op", "replace"}, {"layer", "TzGameMenuScene"}}));
+
+    Options options;
+    std::string error;
+    const char* windowed[] = {"picturebook", "--frame-times", "x.jsonl"};
+    EXPECT_FALSE(parseOptions(3, windowed, options, error));
+    EXPECT_EQ(error, "--frame-times belongs to --headless");
+}
+
 // A bad script stops before anything runs, with a message naming the line, and status 2.
 struct BadScript {
     const char* name;

@@ -14,22 +14,28 @@ namespace eng {
 
 namespace {
 
-// Copies a decoded surface into tightly packed RGBA rows, top row first.
+// Converts a decoded surface straight into tightly packed RGBA rows, top row first: one copy,
+// whatever the decoder's format and pitch.
 Image toRgba(SDL_Surface* decoded) {
     Image out;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return out;
-    if (rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0) {
-        const size_t row = size_t(rgba->w) * 4;
-        out.width = rgba->w;
-        out.height = rgba->h;
-        out.rgba.resize(row * size_t(rgba->h));
+    if (decoded->w <= 0 || decoded->h <= 0) return out;
+    const size_t row = size_t(decoded->w) * 4;
+    out.rgba.resize(row * size_t(decoded->h));
+    if (SDL_LockSurface(decoded) != 0) return Image{};
+    const int converted = SDL_ConvertPixels(decoded->w, decoded->h, decoded->format->format, decoded->pixels,
+                                            decoded->pitch, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), int(row));
+    SDL_UnlockSurface(decoded);
+    if (converted != 0) {
+        // Palettes and other formats SDL_ConvertPixels does not take go through a surface.
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!rgba) return Image{};
         const auto* src = static_cast<const uint8_t*>(rgba->pixels);
         for (int y = 0; y < rgba->h; ++y)
             std::memcpy(out.rgba.data() + row * size_t(y), src + size_t(rgba->pitch) * size_t(y), row);
-        SDL_UnlockSurface(rgba);
+        SDL_FreeSurface(rgba);
     }
-    SDL_FreeSurface(rgba);
+    out.width = decoded->w;
+    out.height = decoded->h;
     return out;
 }
 

@@ -3,8 +3,55 @@
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "resources/ImageLoader.hpp"
 
 namespace eng {
+
+namespace {
+// Loader threads: enough to decode a screen's pictures side by side, few enough to leave the
+// main thread its core on a phone.
+constexpr int kLoaderThreads = 2;
+}  // namespace
+
+// What a prefetch handle holds: the decode, then the texture made from it (main thread).
+struct TextureCache::Prefetched {
+    std::shared_ptr<ImageJob> job;
+    Ptr<Texture> texture;
+};
+
+TextureCache::TextureCache() = default;
+TextureCache::~TextureCache() = default;
+
+TextureCache::Prefetch TextureCache::prefetch(const std::string& nameOrPath) {
+    auto held = std::make_shared<Prefetched>();
+    if (nameOrPath.empty()) return held;
+    if (const std::string* key = findKey(nameOrPath)) {
+        held->texture = textures_.at(*key);
+        return held;
+    }
+    const std::string path = files().fullPathForFilename(nameOrPath);
+    if (Prefetch live = livePrefetch(path)) return live;
+    held->job = std::make_shared<ImageJob>(path);
+    prefetches_[path] = held;
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    loader_->submit(held->job);
+    return held;
+}
+
+size_t TextureCache::prefetchesInProgress() const {
+    size_t n = 0;
+    for (const auto& [path, weak] : prefetches_)
+        if (auto held = weak.lock(); held && held->job && !held->texture && !held->job->done()) ++n;
+    return n;
+}
+
+TextureCache::Prefetch TextureCache::livePrefetch(const std::string& path) {
+    auto it = prefetches_.find(path);
+    if (it == prefetches_.end()) return nullptr;
+    Prefetch held = it->second.lock();
+    if (!held) prefetches_.erase(it);
+    return held;
+}
 
 const FileUtils& TextureCache::files() {
     static const FileUtils plain;  // no engine: names are used as they are
@@ -32,6 +79,19 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath, std::string& 
     }
     if (const std::string* key = findKey(nameOrPath)) return textures_.at(*key);
     const std::string path = files().fullPathForFilename(nameOrPath);
+    if (Prefetch held = livePrefetch(path)) {
+        if (!held->texture && held->job) held->texture = Texture::create(held->job->take(error), path);
+        held->job.reset();
+        if (!held->texture) {
+            prefetches_.erase(path);  // not remembered: a later call reads the file again
+            if (error.empty()) error = "not a readable picture";
+            return nullptr;
+        }
+        error.clear();
+        textures_[path] = held->texture;
+        sources_[path] = path;
+        return held->texture;
+    }
     auto bytes = files().readBytes(path);
     if (!bytes) {
         error = "file not found";
@@ -103,6 +163,7 @@ void TextureCache::reloadAllTextures() {
 void TextureCache::removeAll() {
     textures_.clear();
     sources_.clear();
+    prefetches_.clear();
     purgeRequested_ = false;
 }
 

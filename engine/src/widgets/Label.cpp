@@ -123,6 +123,12 @@ Label::~Label() {
     labels.erase(std::remove(labels.begin(), labels.end(), this), labels.end());
 }
 
+bool Label::openFont(const std::string& fontName, float fontSize) {
+    std::string file = findFontAsset(fontName);
+    if (file.empty()) file = fallbackFontFile(fontName);
+    return FontCache::instance().open(file, std::max(1, int(std::lround(fontSize)))) != nullptr;
+}
+
 bool Label::initWithString(const std::string& text, const std::string& fontName, float fontSize) {
     text_ = text;
     fontName_ = fontName;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -9,12 +10,32 @@
 namespace eng {
 
 class FileUtils;
+class ImageLoader;
 
 // The textures in memory, by key. A file texture's key is its full path, so a picture named
 // relatively ("y1homg.png") and by its full path is one texture; look-ups take either form.
 // Textures added with addTexture keep the key they were given. Main thread only.
 class TextureCache {
   public:
+    TextureCache();
+    ~TextureCache();  // waits for the loader threads' pictures in progress
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // A picture decoded ahead of its use (prefetch). While a handle lives, the picture is
+    // decoded at most once and its texture is not purged; dropping the last handle lets
+    // both go as usual. Main thread only.
+    struct Prefetched;
+    using Prefetch = std::shared_ptr<Prefetched>;
+    // Starts decoding the picture on a loader thread and answers its handle at once; the
+    // main thread's addImage of it then takes the decoded pixels (waiting for a decode in
+    // progress, or doing a queued one itself) instead of decoding again. A picture already
+    // in the cache is only held. A missing or unreadable file is reported by addImage, as
+    // without a prefetch.
+    Prefetch prefetch(const std::string& nameOrPath);
+    // Pictures handed to the loader threads and not decoded yet.
+    size_t prefetchesInProgress() const;
+
     // Loads (once) and answers the texture of a picture name or path; null with one log
     // line naming the file when it is missing or cannot be decoded (failures are not
     // remembered, so a file written later loads on the next call).
@@ -47,9 +68,13 @@ class TextureCache {
   private:
     const std::string* findKey(const std::string& key) const;
     static const FileUtils& files();
+    // The handle of a live prefetch of `path`, or null.
+    Prefetch livePrefetch(const std::string& path);
 
     std::unordered_map<std::string, Ptr<Texture>> textures_;
     std::unordered_map<std::string, std::string> sources_;  // key -> full path of file textures
+    std::unordered_map<std::string, std::weak_ptr<Prefetched>> prefetches_;  // by full path
+    std::unique_ptr<ImageLoader> loader_;                                    // made on first use
     bool purgeRequested_ = false;
     unsigned generation_ = 1;
 };

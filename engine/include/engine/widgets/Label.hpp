@@ -39,6 +39,11 @@ class Label : public Node {
     static void reloadAllLabels();
     static size_t liveLabelCount();
 
+    // Opens the font a label of that name and size would use (once per process), so the
+    // first label with it does not pay for reading and parsing the file. Answers whether
+    // a font could be opened.
+    static bool openFont(const std::string& fontName, float fontSize);
+
     // The system font used when a named font is missing.
     static std::string fallbackFontFile(const std::string& fontName);
 

@@ -1,0 +1,313 @@
+// Every registered screen, run as the app runs it (the engine glue, the launch, the main menu,
+// then the screen through the screen table), on the placeholder pack with the offscreen
+// software output at 1280 x 768:
+//  - steady/<screen>: one update step (no drawing) once the screen has run for 2 s;
+//  - timeline/<screen>: its first 40 s, every frame timed: the update alone and the update
+//    plus drawing, as median, 99th percentile, maximum and the frame of the maximum (frame 1
+//    is the one that puts the screen on the stage); the main menu's popup shows at 1 s;
+//  - build/<screen>: cold, in a fresh app: building the scene, its first update (the frame
+//    that puts it on the stage) and its first drawing (texture uploads), timed apart;
+//  - change/<from>-<to>: a tap on the control that leaves <from> (the next arrow, the main
+//    menu's story picture), then every frame timed until <to> runs alone: the worst frame
+//    and, for the frames of the transition after the one that built <to>, the worst of those.
+// The screens are walked from ScreenRegistry::names(), so a new screen is measured without a
+// change here. The pack is the build's own (or PB_ASSETS when set).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdSeam.hpp"
+#include "AppConfig.hpp"
+#include "EngineGlue.hpp"
+#include "ScreenLayer.hpp"
+#include "ScreenRegistry.hpp"
+#include "engine/Engine.hpp"
+#include "engine/core/Transition.hpp"
+#include "engine/render/SdlRenderer.hpp"
+#include "plugins/ads/TzCommendSprite.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+std::string assets() {
+    if (const char* env = std::getenv("PB_ASSETS"); env && *env) return env;
+#ifdef PB_BINARY_DIR
+    return PB_BINARY_DIR "/assets";
+#else
+    return std::filesystem::absolute("assets").string();
+#endif
+}
+
+// The popup as the app's ad service shows it once the ad picture has been downloaded: the
+// picture file in the writable folder, decoded when the menu asks, on the popup's background.
+class CachedAdService : public AdService {
+  public:
+    void startAtLaunch(const AppConfig&) override {}
+    bool showOn(eng::Node* parent) override {
+        auto& engine = eng::Engine::current();
+        const std::string path = engine.files().writablePath() + "RecommendImg.jpg";
+        auto texture = engine.textures().addImage(path);
+        if (!texture) return false;
+        auto popup = TzCommendSprite::CreateSpriteWithTexture(texture);
+        if (!popup) return false;
+        parent->addChild(popup, 1000, 252);
+        return true;
+    }
+    void release() override {}
+};
+
+// The whole app, launched to the main menu, with a fresh engine and writable folder.
+class App {
+  public:
+    App() {
+        char pattern[] = "/tmp/pb-bench-XXXXXX";
+        writable_ = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
+        std::filesystem::copy_file(assets() + "/gamehandbb.png", writable_ + "RecommendImg.jpg",
+                                   std::filesystem::copy_options::overwrite_existing);
+        previous_ = exchangeAdService(std::make_unique<CachedAdService>());
+        eng::EngineConfig config;
+        config.assetRoot = assets();
+        config.writablePath = writable_;
+        glue::configure(std::move(config));
+        glue::onEngineCreated([](eng::Engine& engine) { engine.random().seed(1); });
+        glue::surfaceCreated(1280, 768);
+        output_ = eng::SdlRenderer::createOffscreen(1280, 768);
+        glue::nativePlayMovieEnd();
+        frame();
+    }
+    ~App() {
+        glue::shutdown();
+        glue::onEngineCreated({});
+        setAppConfig({});
+        setAdService(std::move(previous_));
+        std::error_code ignored;
+        std::filesystem::remove_all(writable_, ignored);
+    }
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    eng::Director& director() { return glue::engine()->director(); }
+
+    struct Cost {
+        double update_us = 0, draw_us = 0;
+        double total() const { return update_us + draw_us; }
+    };
+    // One frame of 1/60 s: the main-loop step, then drawing it, timed apart.
+    Cost frame() {
+        const auto start = Clock::now();
+        glue::drawFrame(eng::kFrame);
+        const auto updated = Clock::now();
+        director().setRenderer(output_.get());
+        director().drawScene();
+        director().setRenderer(nullptr);
+        return {micros(updated - start), micros(Clock::now() - updated)};
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void tap(eng::Point design) {
+        // Design space (origin bottom left) -> surface pixels of the 1280 x 768 surface.
+        glue::touchBegan(0, design.x, 768 - design.y);
+        glue::touchEnded(0, design.x, 768 - design.y);
+    }
+    bool open(const std::string& screen) {
+        if (!ScreenRegistry::replaceScene(screen)) return false;
+        frame();
+        return glue::runningScreen() == screen;
+    }
+
+  private:
+    std::string writable_;
+    std::unique_ptr<AdService> previous_;
+    std::unique_ptr<eng::SdlRenderer> output_;
+};
+
+struct Spread {
+    double median = 0, p99 = 0, max = 0;
+    size_t maxAt = 0;  // index of the maximum
+};
+Spread spread(const std::vector<double>& values) {
+    Spread s;
+    if (values.empty()) return s;
+    s.maxAt = size_t(std::max_element(values.begin(), values.end()) - values.begin());
+    s.max = values[s.maxAt];
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    s.median = sorted[sorted.size() / 2];
+    s.p99 = sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99))];
+    return s;
+}
+
+void report(benchmark::State& state, const char* what, const Spread& s) {
+    const std::string w = what;
+    state.counters[w + "_med_us"] = s.median;
+    state.counters[w + "_p99_us"] = s.p99;
+    state.counters[w + "_max_us"] = s.max;
+    state.counters[w + "_max_frame"] = double(s.maxAt + 1);
+}
+
+void steady(benchmark::State& state, std::string screen) {
+    App app;
+    if (!app.open(screen)) {
+        state.SkipWithError("the screen could not be opened");
+        return;
+    }
+    app.frames(120);
+    for (auto _ : state) glue::drawFrame(eng::kFrame);
+}
+
+void timeline(benchmark::State& state, std::string screen) {
+    constexpr int kFrames = 40 * 60;
+    for (auto _ : state) {
+        App app;
+        std::vector<double> update, whole;
+        update.reserve(kFrames);
+        whole.reserve(kFrames);
+        const auto built = Clock::now();
+        if (!ScreenRegistry::replaceScene(screen)) {
+            state.SkipWithError("the screen could not be opened");
+            return;
+        }
+        const double build = micros(Clock::now() - built);
+        for (int i = 0; i < kFrames; ++i) {
+            const App::Cost c = app.frame();
+            update.push_back(c.update_us + (i == 0 ? build : 0));
+            whole.push_back(c.total() + (i == 0 ? build : 0));
+        }
+        report(state, "update", spread(update));
+        report(state, "frame", spread(whole));
+    }
+}
+
+void build(benchmark::State& state, std::string screen) {
+    double builds = 0, enters = 0, draws = 0;
+    for (auto _ : state) {
+        App app;
+        const auto start = Clock::now();
+        auto scene = ScreenRegistry::createScene(screen);
+        const auto built = Clock::now();
+        if (!scene) {
+            state.SkipWithError("the screen could not be built");
+            return;
+        }
+        app.director().replaceScene(scene);
+        scene = nullptr;
+        const App::Cost first = app.frame();
+        const double b = micros(built - start);
+        builds += b;
+        enters += first.update_us;
+        draws += first.draw_us;
+        state.SetIterationTime((b + first.update_us) / 1e6);
+    }
+    const double n = double(state.iterations());
+    state.counters["build_us"] = builds / n;
+    state.counters["first_update_us"] = enters / n;
+    state.counters["open_us"] = (builds + enters) / n;
+    state.counters["first_draw_us"] = draws / n;
+}
+
+void change(benchmark::State& state, std::string from, std::string to, eng::Point control) {
+    double worst = 0, worstUpdate = 0, turnWorst = 0, frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        App app;
+        if (from != "TzMainMenuScene" && !app.open(from)) {
+            state.SkipWithError("the first screen could not be opened");
+            return;
+        }
+        app.frames(60);
+        state.ResumeTiming();
+        app.tap(control);
+        int n = 0;
+        bool built = false;
+        double w = 0, wu = 0, tw = 0;
+        const int before = ScreenLayer::liveScreens();
+        while (n < 600 && (glue::runningScreen() != to || app.director().isTransitionRunning())) {
+            const App::Cost c = app.frame();
+            ++n;
+            const bool buildsNow = !built && ScreenLayer::liveScreens() > before;
+            w = std::max(w, c.total());
+            wu = std::max(wu, c.update_us);
+            if (app.director().isTransitionRunning() && built) tw = std::max(tw, c.total());
+            built = built || buildsNow;
+        }
+        state.PauseTiming();
+        if (glue::runningScreen() != to) {
+            state.SkipWithError(("the change did not reach " + to).c_str());
+            return;
+        }
+        worst += w;
+        worstUpdate += wu;
+        turnWorst += tw;
+        frames += n;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["worst_frame_us"] = worst / n;
+    state.counters["worst_update_us"] = worstUpdate / n;
+    state.counters["worst_turn_frame_us"] = turnWorst / n;
+    state.counters["frames"] = frames / n;
+}
+
+// The story pages by number, as their class names spell it.
+const char* const kPages[] = {"one",     "two",     "three",    "four",     "five",    "six",
+                              "seven",   "eight",   "nine",     "ten",      "eleven",  "twelve",
+                              "thirteen", "fourteen", "fifteen", "sixteen"};
+
+void registerAll() {
+    const std::vector<std::string> names = ScreenRegistry::names();
+    for (const auto& name : names) {
+        benchmark::RegisterBenchmark(("steady/" + name).c_str(), steady, name)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.2);
+    }
+    for (const auto& name : names) {
+        benchmark::RegisterBenchmark(("timeline/" + name).c_str(), timeline, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    for (const auto& name : names) {
+        benchmark::RegisterBenchmark(("build/" + name).c_str(), build, name)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
+    }
+    const auto registered = [&](const std::string& n) { return ScreenRegistry::has(n); };
+    if (registered("YStoy_one"))
+        benchmark::RegisterBenchmark("change/TzMainMenuScene-YStoy_one", change, "TzMainMenuScene",
+                                     "YStoy_one", eng::Point{376, 435})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    for (size_t i = 0; i + 1 < std::size(kPages); ++i) {
+        const std::string from = std::string("YStoy_") + kPages[i], to = std::string("YStoy_") + kPages[i + 1];
+        if (!registered(from) || !registered(to)) continue;
+        benchmark::RegisterBenchmark(("change/" + from + "-" + to).c_str(), change, from, to,
+                                     eng::Point{1230, 37})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

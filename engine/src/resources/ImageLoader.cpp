@@ -1,0 +1,81 @@
+#include "resources/ImageLoader.hpp"
+
+#include <SDL_image.h>
+
+#include "engine/resources/FileUtils.hpp"
+
+namespace eng {
+
+bool ImageJob::run() {
+    if (started_.exchange(true)) return false;
+    FileUtils plain;  // the path is full already
+    plain.setAssetRoot("");
+    std::string error;
+    Image image;
+    if (auto bytes = plain.readBytes(path_))
+        image = decodeImage(*bytes, &error);
+    else
+        error = "file not found";
+    if (image.empty() && error.empty()) error = "not a readable picture";
+    {
+        std::lock_guard lock(mutex_);
+        image_ = std::move(image);
+        error_ = std::move(error);
+        done_ = true;
+    }
+    finished_.notify_all();
+    return true;
+}
+
+Image ImageJob::take(std::string& error) {
+    run();  // does nothing when a loader thread has it
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [this] { return done_; });
+    error = error_;
+    return std::move(image_);
+}
+
+bool ImageJob::done() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+ImageLoader::ImageLoader(int threads) {
+    // The decoders' one-time set-up is global state: done here, before any thread decodes.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+ImageLoader::~ImageLoader() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();  // a queued job a handle still waits for is run by take() itself
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+}
+
+void ImageLoader::submit(std::shared_ptr<ImageJob> job) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void ImageLoader::work() {
+    for (;;) {
+        std::shared_ptr<ImageJob> job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        job->run();
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#pragma once
+// The loader threads behind TextureCache::prefetch: pictures are read and decoded off the main
+// thread, and the main thread takes the pixels when it needs them. A job not started yet when
+// the main thread asks is done there and then (no waiting behind the queue); a job under way
+// is waited for.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/resources/Texture.hpp"
+
+namespace eng {
+
+// One picture's decode. Shared by the main thread and a loader thread; holds no engine object,
+// so it may be destroyed on either.
+class ImageJob {
+  public:
+    explicit ImageJob(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+    // Decodes unless another thread took the job first; answers whether this call did it.
+    bool run();
+    // The pixels (empty on failure, with `error`); runs the job here when no thread has
+    // started it yet, waits when one has. Once only: the pixels are moved out.
+    Image take(std::string& error);
+    bool done() const;
+
+  private:
+    std::string path_;
+    std::atomic<bool> started_{false};
+    mutable std::mutex mutex_;
+    std::condition_variable finished_;
+    bool done_ = false;
+    Image image_;
+    std::string error_;
+};
+
+class ImageLoader {
+  public:
+    explicit ImageLoader(int threads);
+    ~ImageLoader();  // finishes the job under way on each thread, drops the queued ones
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
+    void submit(std::shared_ptr<ImageJob> job);
+
+  private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<ImageJob>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace eng
