@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ScreenRegistry.hpp"
 #include "TzUmeng.hpp"
 #include "engine/Engine.hpp"
 #include "engine/widgets/Label.hpp"
@@ -187,6 +188,14 @@ void ScreenLayer::loadAtlas(const char* plist, AtlasUse use) {
 void ScreenLayer::preload(std::initializer_list<const char*> files) {
     auto& textures = Engine::current().textures();
     for (const char* file : files) preloaded_.push_back(textures.prefetch(file));
+}
+
+void ScreenLayer::prefetchScreen(const std::string& className) {
+    auto& textures = Engine::current().textures();
+    const ScreenRegistry::Assets assets = ScreenRegistry::assetsOf(className);
+    for (const auto& plist : assets.atlases)
+        if (!Engine::current().frames().isLoaded(plist)) preloaded_.push_back(textures.prefetchAtlas(plist));
+    for (const auto& file : assets.pictures) preloaded_.push_back(textures.prefetch(file));
 }
 
 void ScreenLayer::preloadFont(const char* font, float size) {

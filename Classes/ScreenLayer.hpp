@@ -231,6 +231,11 @@ class ScreenLayer : public eng::Layer {
     // that shows one finds it decoded (or waits only for the rest of its decode) and no purge
     // drops it meanwhile.
     void preload(std::initializer_list<const char*> files);
+    // The pictures and atlases of the screen this one is about to lead to (the asset
+    // manifest's list of it), decoded by the loader threads from now on and held until this
+    // screen is destroyed, which is after the next one has been built: its build then finds
+    // them decoded. For a change that waits (a button's pulse) before building the screen.
+    void prefetchScreen(const std::string& className);
     // Opens a font a label will use later (the first label with a font opens its file).
     static void preloadFont(const char* font, float size);
 

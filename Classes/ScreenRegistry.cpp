@@ -1,9 +1,11 @@
 #include "ScreenRegistry.hpp"
 
 #include <algorithm>
+#include <set>
 #include <map>
 #include <utility>
 
+#include "ScreenAssets.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzMooncake.hpp"
@@ -120,6 +122,30 @@ bool ScreenRegistry::replaceScene(const std::string& className) {
     if (!scene) return false;
     eng::director().replaceScene(scene);
     return true;
+}
+
+ScreenRegistry::Assets ScreenRegistry::assetsOf(const std::string& className) {
+    Assets out;
+    std::set<std::string> seen, visited;
+    // Depth first through "uses", each section once (a section may be used by several).
+    std::vector<std::string> todo{className};
+    while (!todo.empty()) {
+        const std::string screen = todo.back();
+        todo.pop_back();
+        if (!visited.insert(screen).second) continue;
+        std::vector<std::string> uses;
+        for (const ScreenAssetRow& row : screenAssetRows()) {
+            if (screen != row.screen) continue;
+            const std::string kind = row.kind, name = row.name;
+            if (kind == "uses") {
+                uses.push_back(name);
+            } else if (seen.insert(kind + ":" + name).second) {
+                (kind == "atlas" ? out.atlases : out.pictures).push_back(name);
+            }
+        }
+        todo.insert(todo.end(), uses.rbegin(), uses.rend());
+    }
+    return out;
 }
 
 ScreenRegistry::Override::Override(std::string className, Factory factory) : className_(std::move(className)) {

@@ -32,6 +32,14 @@ class ScreenRegistry {
     // a button's call-back) builds nothing.
     static bool canChange();
 
+    // The picture files and atlases the named screen shows, as the asset manifest lists them
+    // (with those of the frames and screens its section uses), each once, in manifest order.
+    struct Assets {
+        std::vector<std::string> pictures;
+        std::vector<std::string> atlases;
+    };
+    static Assets assetsOf(const std::string& className);
+
     // For tests: while it lives, the name makes scenes with `factory` instead of the table's
     // (a name the table lacks is added). Overrides nest; the newest wins.
     class Override {

@@ -75,12 +75,19 @@ void TzGameMenuScene::pressGame(int tag, const char* event, bool eventFirst,
 
 bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
     const Point p = convertToNodeSpace(touch.location);
-    if (hitGame(kGame1Tag, caption1, p))
+    // Each press also has the loader threads decode that game's pictures during its 0.3 s.
+    if (hitGame(kGame1Tag, caption1, p)) {
+        prefetchScreen(kGameScreens[0]);
         pressGame(kGame1Tag, "ClickEatMoonCakeGame", true, &TzGameMenuScene::repleaceGame1);
-    if (hitGame(kGame2Tag, caption2, p))
+    }
+    if (hitGame(kGame2Tag, caption2, p)) {
+        prefetchScreen(kGameScreens[1]);
         pressGame(kGame2Tag, "ClickCardGame", false, &TzGameMenuScene::repleaceGame2);
-    if (hitGame(kGame3Tag, caption3, p))
+    }
+    if (hitGame(kGame3Tag, caption3, p)) {
+        prefetchScreen(kGameScreens[2]);
         pressGame(kGame3Tag, "ClickCakeGame", false, &TzGameMenuScene::repleaceGame3);
+    }
     if (const Node* home = getChildByTag(kHomeTag);
         touchOpen && home && home->boundingBox().containsPoint(p)) {
         touchOpen = false;

@@ -6,6 +6,7 @@
 #include "TzGameMenuScene.hpp"
 #include "TzParentReadScene.hpp"
 #include "TzUmeng.hpp"
+#include "plugins/ads/TzCommendSprite.hpp"
 #include "YStoy_one.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
@@ -63,6 +64,12 @@ bool TzMainMenuScene::init() {
     roundAction();
     addSmallRound();
     addRow({.picture = "main_6.png", .at = {1136, 284}, .z = 16});
+    // What the recommended-app popup shows 1 s from now, ready before that frame: its
+    // background (decoded by the loader threads meanwhile) and its countdown's font.
+    if (adService()) {
+        preload({TzCommendSprite::kBackground});
+        preloadFont("ArialRoundedMTBold", 45);
+    }
     return true;
 }
 
@@ -128,6 +135,7 @@ bool TzMainMenuScene::onTouchBegan(const Touch& touch) {
 }
 
 void TzMainMenuScene::pressGames() {
+    prefetchScreen(TzGameMenuScene::className());  // decoded during the press's 0.3 s
     sendUmengMsg("mainPage-ClickGameMenu", kUMengEvent);
     gameSprite->setScale(1.1f);
     touchOpen = false;
@@ -136,6 +144,7 @@ void TzMainMenuScene::pressGames() {
 }
 
 void TzMainMenuScene::pressStory() {
+    prefetchScreen(YStoy_one::className());  // decoded during the press's 0.3 s
     sendUmengMsg("mainPage-ClickStoyMenu", kUMengEvent);
     getChildByTag(kStoryTag)->setScale(1.05f);
     if (Node* white = getChildByTag(kStoryWhiteTag)) white->setScale(1.05f);
@@ -153,6 +162,7 @@ void TzMainMenuScene::pressMore() {
 }
 
 void TzMainMenuScene::pressParents() {
+    prefetchScreen(TzParentReadScene::className());  // decoded during the press's 0.3 s
     sendUmengMsg("", kUMengEvent);
     getChildByTag(kParentsTag)->setScale(1.1f);
     touchOpen = false;

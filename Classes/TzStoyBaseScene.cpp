@@ -112,6 +112,8 @@ void TzStoyBaseScene::leaveBy(int arrowTag, int page, void (TzStoyBaseScene::*ne
     leaving_ = true;
     setTouchEnabled(false);
     targetPage = page;
+    // The arrow's pulse gives the loader threads time to decode what that page shows.
+    if (const char* name = route(page).className) prefetchScreen(name);
     audio().stopAllEffects();
     pulseThen(getChildByTag(arrowTag), 1.2f, 0.2s, [this, next] { (this->*next)(); });
     audio().playEffect(kClick);

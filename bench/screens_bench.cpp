@@ -8,8 +8,9 @@
 //  - build/<screen>: cold, in a fresh app: building the scene, its first update (the frame
 //    that puts it on the stage) and its first drawing (texture uploads), timed apart;
 //  - change/<from>-<to>: a tap on the control that leaves <from> (the next arrow, the main
-//    menu's story picture), then every frame timed until <to> runs alone: the worst frame
-//    and, for the frames of the transition after the one that built <to>, the worst of those.
+//    menu's story picture), then every frame timed until <to> runs alone: the worst frame and
+//    update and, for the frames of the transition after the one that built <to>, the first
+//    (which uploads the new pictures), the median and the worst.
 // The screens are walked from ScreenRegistry::names(), so a new screen is measured without a
 // change here. The pack is the build's own (or PB_ASSETS when set).
 #include <benchmark/benchmark.h>
@@ -189,6 +190,10 @@ void timeline(benchmark::State& state, std::string screen) {
         }
         report(state, "update", spread(update));
         report(state, "frame", spread(whole));
+        // The frames after the one that put the screen on the stage: none builds a scene.
+        const Spread rest = spread(std::vector<double>(update.begin() + 1, update.end()));
+        state.counters["update_rest_max_us"] = rest.max;
+        state.counters["update_rest_max_frame"] = double(rest.maxAt + 2);
     }
 }
 
@@ -220,7 +225,7 @@ void build(benchmark::State& state, std::string screen) {
 }
 
 void change(benchmark::State& state, std::string from, std::string to, eng::Point control) {
-    double worst = 0, worstUpdate = 0, turnWorst = 0, frames = 0;
+    double worst = 0, worstUpdate = 0, turnWorst = 0, turnFirst = 0, turnMedian = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         App app;
@@ -233,7 +238,8 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
         app.tap(control);
         int n = 0;
         bool built = false;
-        double w = 0, wu = 0, tw = 0;
+        double w = 0, wu = 0;
+        std::vector<double> turn;  // the transition's frames after the one that built `to`
         const int before = ScreenLayer::liveScreens();
         while (n < 600 && (glue::runningScreen() != to || app.director().isTransitionRunning())) {
             const App::Cost c = app.frame();
@@ -241,9 +247,10 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
             const bool buildsNow = !built && ScreenLayer::liveScreens() > before;
             w = std::max(w, c.total());
             wu = std::max(wu, c.update_us);
-            if (app.director().isTransitionRunning() && built) tw = std::max(tw, c.total());
+            if (app.director().isTransitionRunning() && built) turn.push_back(c.total());
             built = built || buildsNow;
         }
+        const Spread t = spread(turn);
         state.PauseTiming();
         if (glue::runningScreen() != to) {
             state.SkipWithError(("the change did not reach " + to).c_str());
@@ -251,7 +258,9 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
         }
         worst += w;
         worstUpdate += wu;
-        turnWorst += tw;
+        turnWorst += t.max;
+        turnFirst += turn.empty() ? 0 : turn.front();
+        turnMedian += t.median;
         frames += n;
         state.ResumeTiming();
     }
@@ -259,6 +268,9 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
     state.counters["worst_frame_us"] = worst / n;
     state.counters["worst_update_us"] = worstUpdate / n;
     state.counters["worst_turn_frame_us"] = turnWorst / n;
+    // The transition's first frame also uploads the new screen's pictures to the renderer.
+    state.counters["first_turn_frame_us"] = turnFirst / n;
+    state.counters["median_turn_frame_us"] = turnMedian / n;
     state.counters["frames"] = frames / n;
 }
 

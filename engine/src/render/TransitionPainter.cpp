@@ -43,14 +43,24 @@ float pageTurnFoldX(float turned, float width) {
 void drawPageTurn(Renderer& r, const DrawState& base, Node* turning, Node* beneath, float turned, Size page) {
     turned = std::clamp(turned, 0.0f, 1.0f);
     const float w = page.width, h = page.height;
-    if (beneath && turned > 0) beneath->visit(r, base);
+    const float fold = pageTurnFoldX(turned, w);
+    if (beneath && turned > 0) {
+        if (turning && turned < 1.0f) {
+            // Only the uncovered part, right of the crease: the sheet lies over the rest, and a
+            // page is paper, not glass. Half the pixels of a turn on average.
+            r.pushClip(base.transform.apply(Rect(fold, 0, w - fold, h)));
+            beneath->visit(r, base);
+            r.popClip();
+        } else {
+            beneath->visit(r, base);
+        }
+    }
     if (!turning || turned >= 1.0f) return;
     if (turned <= 0) {
         turning->visit(r, base);
         return;
     }
 
-    const float fold = pageTurnFoldX(turned, w);
     const float flapEdge = 2 * fold - w;  // where the folded-over sheet ends (may lie off the page)
     const float lifted = w - fold;        // how much of the sheet is folded over
 

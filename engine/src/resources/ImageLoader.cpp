@@ -12,15 +12,31 @@ bool ImageJob::run() {
     plain.setAssetRoot("");
     std::string error;
     Image image;
-    if (auto bytes = plain.readBytes(path_))
-        image = decodeImage(*bytes, &error);
-    else
-        error = "file not found";
-    if (image.empty() && error.empty()) error = "not a readable picture";
+    AtlasInfo atlas;
+    std::string picture = path_;
+    if (kind_ == Kind::Atlas) {
+        auto plist = plain.readBytes(path_);
+        if (!plist)
+            error = "file not found";
+        else if (!parseAtlas(*plist, atlas, error))
+            error = "corrupt: " + error;
+        else
+            picture = atlasTextureName(path_, atlas);
+        if (!error.empty()) picture.clear();
+    }
+    if (!picture.empty()) {
+        if (auto bytes = plain.readBytes(picture))
+            image = decodeImage(*bytes, &error);
+        else
+            error = "file not found";
+        if (image.empty() && error.empty()) error = "not a readable picture";
+    }
     {
         std::lock_guard lock(mutex_);
         image_ = std::move(image);
         error_ = std::move(error);
+        atlas_ = std::move(atlas);
+        texturePath_ = std::move(picture);
         done_ = true;
     }
     finished_.notify_all();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/resources/SpriteFrameCache.hpp"
 #include "engine/resources/Texture.hpp"
 
 namespace eng {
@@ -20,8 +21,15 @@ namespace eng {
 // so it may be destroyed on either.
 class ImageJob {
   public:
-    explicit ImageJob(std::string path) : path_(std::move(path)) {}
+    enum class Kind {
+        Picture,  // path is the picture
+        Atlas,    // path is an atlas's plist: it is read and parsed, then its texture decoded
+    };
+    explicit ImageJob(std::string path, Kind kind = Kind::Picture) : path_(std::move(path)), kind_(kind) {}
     const std::string& path() const { return path_; }
+    // An atlas job's parsed plist and the full path of its texture, once take() answered.
+    const AtlasInfo& atlas() const { return atlas_; }
+    const std::string& texturePath() const { return texturePath_; }
     // Decodes unless another thread took the job first; answers whether this call did it.
     bool run();
     // The pixels (empty on failure, with `error`); runs the job here when no thread has
@@ -31,6 +39,9 @@ class ImageJob {
 
   private:
     std::string path_;
+    Kind kind_;
+    AtlasInfo atlas_;
+    std::string texturePath_;
     std::atomic<bool> started_{false};
     mutable std::mutex mutex_;
     std::condition_variable finished_;

@@ -188,6 +188,23 @@ bool parseAtlas(const std::vector<uint8_t>& plistBytes, AtlasInfo& out, std::str
     return ok;
 }
 
+std::string atlasTextureName(const std::string& plist, const AtlasInfo& info) {
+    // The texture sits next to the plist.
+    const size_t slash = plist.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : plist.substr(0, slash + 1);
+    std::string textureName = info.textureFileName;
+    if (textureName.empty()) {
+        const size_t dot = plist.find_last_of('.');
+        textureName =
+            (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? plist
+                                                                                     : plist.substr(0, dot)) +
+            ".png";
+    } else if (textureName.front() != '/') {
+        textureName = dir + textureName;
+    }
+    return textureName;
+}
+
 // --- the cache --------------------------------------------------------------------------
 
 std::string SpriteFrameCache::atlasKey(const std::string& plist) const {
@@ -207,27 +224,19 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         return false;
     };
     Engine& engine = Engine::current();
-    auto bytes = engine.files().readBytes(key);
-    if (!bytes) return fail("file not found");
     AtlasInfo info;
-    std::string error;
-    if (!parseAtlas(*bytes, info, error)) return fail("corrupt: " + error);
-
-    // The texture sits next to the plist.
-    const size_t slash = plist.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : plist.substr(0, slash + 1);
-    std::string textureName = info.textureFileName;
-    if (textureName.empty()) {
-        const size_t dot = plist.find_last_of('.');
-        textureName =
-            (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? plist
-                                                                                     : plist.substr(0, dot)) +
-            ".png";
-    } else if (textureName.front() != '/') {
-        textureName = dir + textureName;
+    std::string error, textureName;
+    // Read and decoded ahead by a loader thread (TextureCache::prefetchAtlas), or read now.
+    Ptr<Texture> texture = engine.textures().takeAtlas(key, info, textureName, error);
+    if (!texture && !error.empty()) return fail(error);
+    if (!texture) {
+        auto bytes = engine.files().readBytes(key);
+        if (!bytes) return fail("file not found");
+        if (!parseAtlas(*bytes, info, error)) return fail("corrupt: " + error);
+        textureName = atlasTextureName(plist, info);
+        texture = engine.textures().addImage(textureName, error);
+        if (!texture) return fail("texture \"" + textureName + "\": " + error);
     }
-    Ptr<Texture> texture = engine.textures().addImage(textureName, error);
-    if (!texture) return fail("texture \"" + textureName + "\": " + error);
 
     const float tw = float(texture->width()), th = float(texture->height());
     Atlas atlas;

@@ -38,6 +38,55 @@ TextureCache::Prefetch TextureCache::prefetch(const std::string& nameOrPath) {
     return held;
 }
 
+namespace {
+// Atlas prefetches share the map with pictures under their plist's path and this prefix.
+std::string atlasEntry(const std::string& plistPath) {
+    return "atlas:" + plistPath;
+}
+}  // namespace
+
+TextureCache::Prefetch TextureCache::prefetchAtlas(const std::string& plist) {
+    const std::string path = files().fullPathForFilename(plist);
+    if (Prefetch live = livePrefetch(atlasEntry(path))) return live;
+    auto held = std::make_shared<Prefetched>();
+    held->job = std::make_shared<ImageJob>(path, ImageJob::Kind::Atlas);
+    prefetches_[atlasEntry(path)] = held;
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    loader_->submit(held->job);
+    return held;
+}
+
+Ptr<Texture> TextureCache::takeAtlas(const std::string& plistPath, AtlasInfo& info, std::string& textureName,
+                                     std::string& error) {
+    error.clear();
+    Prefetch held = livePrefetch(atlasEntry(plistPath));
+    if (!held || !held->job) return nullptr;
+    if (!held->texture) {
+        std::string why;
+        Image image = held->job->take(why);
+        textureName = held->job->texturePath();
+        if (textureName.empty()) {
+            error = why;  // the plist could not be read
+        } else if (const std::string* key = findKey(textureName)) {
+            held->texture = textures_.at(*key);  // loaded meanwhile on its own
+        } else {
+            held->texture = Texture::create(std::move(image), textureName);
+            if (!held->texture) error = "texture \"" + textureName + "\": " + (why.empty() ? "not a readable picture" : why);
+        }
+        if (!held->texture) {
+            prefetches_.erase(atlasEntry(plistPath));
+            return nullptr;
+        }
+    }
+    info = held->job->atlas();
+    textureName = held->job->texturePath();
+    if (!findKey(textureName)) {
+        textures_[textureName] = held->texture;
+        sources_[textureName] = textureName;
+    }
+    return held->texture;
+}
+
 size_t TextureCache::prefetchesInProgress() const {
     size_t n = 0;
     for (const auto& [path, weak] : prefetches_)

@@ -69,5 +69,8 @@ struct AtlasInfo {
     std::vector<AtlasFrameInfo> frames;
 };
 bool parseAtlas(const std::vector<uint8_t>& plistBytes, AtlasInfo& out, std::string& error);
+// The texture of an atlas: the metadata's textureFileName next to the plist, or without one the
+// plist's name with ".png".
+std::string atlasTextureName(const std::string& plist, const AtlasInfo& info);
 
 }  // namespace eng

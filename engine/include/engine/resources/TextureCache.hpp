@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/EngineKey.hpp"
+#include "engine/resources/SpriteFrameCache.hpp"
 #include "engine/resources/Texture.hpp"
 
 namespace eng {
@@ -33,6 +34,15 @@ class TextureCache {
     // in the cache is only held. A missing or unreadable file is reported by addImage, as
     // without a prefetch.
     Prefetch prefetch(const std::string& nameOrPath);
+    // The same for an atlas: its plist is read and parsed and its texture decoded on a loader
+    // thread, and SpriteFrameCache's load of it takes both.
+    Prefetch prefetchAtlas(const std::string& plist);
+    // SpriteFrameCache's: the texture of a live atlas prefetch of the plist (full path), with
+    // the parsed plist and the texture's path, waiting for the loader thread if need be. Null
+    // with `error` empty when there is no such prefetch; null with `error` when the prefetch
+    // failed (which is not remembered).
+    Ptr<Texture> takeAtlas(const std::string& plistPath, AtlasInfo& info, std::string& textureName,
+                           std::string& error);
     // Pictures handed to the loader threads and not decoded yet.
     size_t prefetchesInProgress() const;
 

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs every benchmark on a Release build and rewrites the README's performance table (between
+# its perf-table markers) with the figures, the machine and the date:
+#   bench/run.sh            builds into build-bench/ (PB_BENCH_BUILD=DIR for elsewhere)
+# Each bench_* program gets at most PB_BENCH_LIMIT seconds (default 900); the headless driver is
+# timed from outside for the launch. Not part of the test suite or CI.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${PB_BENCH_BUILD:-$root/build-bench}
+limit=${PB_BENCH_LIMIT:-900}
+jobs=${PB_JOBS:-6}
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPB_BENCH=ON >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
+
+results="$build/bench-results"
+rm -rf "$results"
+mkdir -p "$results"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+for program in "$build"/bench/bench_*; do
+    name=$(basename "$program")
+    echo "running $name (at most $limit s)"
+    if ! (cd "$build" && timeout "$limit" "$program" --benchmark_out="$results/$name.json" \
+              --benchmark_out_format=json >"$results/$name.txt" 2>&1); then
+        echo "$name failed or ran out of time; see $results/$name.txt" >&2
+    fi
+done
+python3 "$root/bench/table.py" --build "$build" --results "$results" --readme "$root/README.md"
