@@ -1,8 +1,8 @@
 #include "ScreenRegistry.hpp"
 
 #include <algorithm>
-#include <set>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "ScreenAssets.hpp"

@@ -6,11 +6,11 @@
 #include "TzGameMenuScene.hpp"
 #include "TzParentReadScene.hpp"
 #include "TzUmeng.hpp"
-#include "plugins/ads/TzCommendSprite.hpp"
 #include "YStoy_one.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/resources/Animation.hpp"
+#include "plugins/ads/TzCommendSprite.hpp"
 
 using namespace eng;
 using namespace std::chrono_literals;

@@ -275,8 +275,8 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
 }
 
 // The story pages by number, as their class names spell it.
-const char* const kPages[] = {"one",     "two",     "three",    "four",     "five",    "six",
-                              "seven",   "eight",   "nine",     "ten",      "eleven",  "twelve",
+const char* const kPages[] = {"one",      "two",      "three",   "four",   "five",   "six",
+                              "seven",    "eight",    "nine",    "ten",    "eleven", "twelve",
                               "thirteen", "fourteen", "fifteen", "sixteen"};
 
 void registerAll() {
@@ -304,7 +304,8 @@ void registerAll() {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     for (size_t i = 0; i + 1 < std::size(kPages); ++i) {
-        const std::string from = std::string("YStoy_") + kPages[i], to = std::string("YStoy_") + kPages[i + 1];
+        const std::string from = std::string("YStoy_") + kPages[i],
+                          to = std::string("YStoy_") + kPages[i + 1];
         if (!registered(from) || !registered(to)) continue;
         benchmark::RegisterBenchmark(("change/" + from + "-" + to).c_str(), change, from, to,
                                      eng::Point{1230, 37})

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ScreenLayer.hpp"
+#include "ScreenRegistry.hpp"
 #include "support/AppHarness.hpp"
 
 using namespace std::chrono_literals;
@@ -22,8 +23,10 @@ class Probe : public Screen<Probe> {
     using ScreenLayer::addRow;
     using ScreenLayer::addRows;
     using ScreenLayer::dropIn;
+    using ScreenLayer::freeUnusedTexturesWhenDone;
     using ScreenLayer::hits;
     using ScreenLayer::loadAtlas;
+    using ScreenLayer::preload;
     using ScreenLayer::pulseThen;
     using ScreenLayer::reportPageView;
     using ScreenLayer::runRules;
@@ -277,6 +280,29 @@ TEST_F(Toolkit, AtlasLoadsAreCountedAcrossScreens) {
     keeper->loadAtlas(atlas, ScreenLayer::AtlasUse::Keep);
     keeper = nullptr;
     EXPECT_TRUE(frames.isLoaded(atlas));
+}
+
+// A picture preloaded at set-up stays decoded until its screen shows it, also when the screen
+// it replaced frees the unused textures on leaving (the purge after that screen's end).
+TEST_F(Toolkit, APreloadedPictureOutlivesThePurgeOfTheScreenBefore) {
+    probe->freeUnusedTexturesWhenDone();
+    show();
+    auto next = Probe::create();
+    next->preload({"story_hand.png"});
+    next->freeUnusedTexturesWhenDone();
+    auto scene = eng::Scene::create();
+    scene->addChild(next);
+    engine().director().replaceScene(scene);
+    scene = nullptr;
+    probe = nullptr;
+    frames(2);
+    ASSERT_EQ(screenLayer(), next.get());
+    EXPECT_TRUE(engine().textures().contains("story_hand.png"));
+    // Only the screen held it: it goes with the screen.
+    next = nullptr;
+    ScreenRegistry::replaceScene("TzParentReadScene");
+    frames(2);
+    EXPECT_FALSE(engine().textures().contains("story_hand.png"));
 }
 
 }  // namespace

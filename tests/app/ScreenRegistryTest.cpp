@@ -3,6 +3,7 @@
 // is in the table, and a second change asked for before the next frame builds nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ScreenLayer.hpp"
@@ -46,7 +47,8 @@ TEST(ScreenTable, EveryScreenAnyScreenLeadsToIsInTheTable) {
     std::vector<std::string> targets;
     for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page) targets.push_back(TzStoyBaseScene::pageClassName(page));
     for (const char* game : TzGameMenuScene::kGameScreens) targets.emplace_back(game);
-    for (const auto& name : targets) EXPECT_TRUE(ScreenRegistry::has(name) || kNotYetBuilt.count(name)) << name;
+    for (const auto& name : targets)
+        EXPECT_TRUE(ScreenRegistry::has(name) || kNotYetBuilt.count(name)) << name;
 }
 
 TEST_F(Screens, ASecondRequestBeforeTheNextFrameBuildsNothing) {
@@ -79,6 +81,29 @@ TEST_F(Screens, AnOverrideReplacesAScreenWhileItLives) {
     auto real = ScreenRegistry::createScene("YStoy_two");
     ASSERT_TRUE(real);
     EXPECT_EQ(real->screenLayer()->typeName(), "YStoy_two");
+}
+
+}  // namespace
+
+namespace {
+
+// What a screen shows, from the asset manifest: its own pictures first, then those of the
+// sections it uses (page 15 goes on to page 16 by itself), each once; nothing for a name the
+// manifest lacks.
+TEST(ScreenAssets, FollowTheManifestThroughTheSectionsAScreenUses) {
+    const ScreenRegistry::Assets page15 = ScreenRegistry::assetsOf("YStoy_fifteen");
+    ASSERT_FALSE(page15.pictures.empty());
+    EXPECT_EQ(page15.pictures.front(), "y1p15bg.png");
+    EXPECT_EQ(page15.atlases, (std::vector<std::string>{"stoy15Images.plist", "stoy16Images.plist"}));
+    for (const char* picture : {"y1homg.png", "select2.png", "y1p16_bj.jpg"})
+        EXPECT_EQ(std::count(page15.pictures.begin(), page15.pictures.end(), picture), 1) << picture;
+    const ScreenRegistry::Assets none = ScreenRegistry::assetsOf("TzNoSuchScreen");
+    EXPECT_TRUE(none.pictures.empty() && none.atlases.empty());
+    // Every registered screen is in the manifest.
+    for (const auto& name : ScreenRegistry::names()) {
+        const ScreenRegistry::Assets a = ScreenRegistry::assetsOf(name);
+        EXPECT_FALSE(a.pictures.empty() && a.atlases.empty()) << name;
+    }
 }
 
 }  // namespace

@@ -234,8 +234,9 @@ TEST_F(Driver, FrameTimesHaveOneLinePerFrame) {
     ASSERT_EQ(lines.size(), 1u + 1 + 1 + 30) << "the launch, movie-end's frame, the tap's, wait 0.5";
     for (size_t i = 0; i < lines.size(); ++i) {
         const Json::Value& line = lines[i];
-        EXPECT_EQ(line.getMemberNames(), (i == 0 ? std::vector<std::string>{"frame", "t", "update_us"}
-                                                 : std::vector<std::string>{"draw_us", "frame", "t", "update_us"}))
+        EXPECT_EQ(line.getMemberNames(),
+                  (i == 0 ? std::vector<std::string>{"frame", "t", "update_us"}
+                          : std::vector<std::string>{"draw_us", "frame", "t", "update_us"}))
             << line;
         EXPECT_EQ(line["frame"].asUInt(), i);
         EXPECT_NEAR(line["t"].asDouble(), double(i) / 60.0, 1e-6);

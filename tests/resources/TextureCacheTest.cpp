@@ -5,8 +5,10 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "base/EngineAccess.hpp"
 #include "engine/resources/Texture.hpp"
@@ -178,6 +180,72 @@ TEST_F(TextureCacheTest, TexturesFreedInAScreensDestructorGoOnceItsChildrenAreRe
     frames(1);
     EXPECT_FALSE(cache().contains("page1Images.png"));
     EXPECT_TRUE(cache().contains("page2.png"));
+}
+
+// Runs until the loader threads have finished every prefetch handed to them (they do not wait
+// for frames), so what a test checks afterwards cannot have been decoded on the main thread.
+void awaitLoaders(const eng::TextureCache& cache) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (cache.prefetchesInProgress() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(cache.prefetchesInProgress(), 0u) << "the loader threads did not finish";
+}
+
+TEST_F(TextureCacheTest, APrefetchedPictureIsDecodedByALoaderThreadAndHeldAgainstPurges) {
+    writePng("story_hand.png", pbtest::gradient(6, 2, 77));
+    auto held = cache().prefetch("story_hand.png");
+    EXPECT_EQ(cache().prefetch(assets_.path() + "story_hand.png"), held) << "one decode by name or path";
+    awaitLoaders(cache());
+    // Gone from the disk: only the loader thread's pixels can give the texture now.
+    std::filesystem::remove(assets_.path() + "story_hand.png");
+    Ptr<eng::Texture> texture = cache().addImage("story_hand.png");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->image().rgba, pbtest::gradient(6, 2, 77).rgba);
+    EXPECT_EQ(cache().addImage("story_hand.png"), texture);
+
+    // No node uses it: a purge keeps it while the handle lives, and frees it after.
+    texture = nullptr;
+    cache().removeUnusedTextures();
+    frames(1);
+    EXPECT_TRUE(cache().contains("story_hand.png"));
+    held = nullptr;
+    cache().removeUnusedTextures();
+    frames(1);
+    EXPECT_FALSE(cache().contains("story_hand.png"));
+}
+
+TEST_F(TextureCacheTest, APrefetchThatFailsReportsAsAnAddImageWouldAndIsNotRemembered) {
+    write("broken.png", std::string("not a picture"));
+    auto broken = cache().prefetch("broken.png");
+    auto missing = cache().prefetch("late.png");
+    EXPECT_FALSE(cache().addImage("broken.png"));
+    EXPECT_EQ(countLogged("cannot load picture \"broken.png\": not a readable picture"), 1);
+    EXPECT_FALSE(cache().addImage("late.png"));
+    EXPECT_EQ(countLogged("cannot load picture \"late.png\": file not found"), 1);
+    writePng("late.png", pbtest::gradient(3, 3));
+    EXPECT_TRUE(cache().addImage("late.png")) << "written later, it loads";
+    // A picture already in the cache is only held.
+    auto again = cache().prefetch("late.png");
+    EXPECT_EQ(cache().prefetchesInProgress(), 0u);
+}
+
+TEST_F(TextureCacheTest, APrefetchedAtlasIsParsedAndDecodedAheadAndLoadsFromThat) {
+    writeAtlas("stoy2Images", {{"moon.png", "{{0,0},{8,8}}"}, {"star.png", "{{8,0},{4,4}}"}}, 16, 8);
+    auto held = cache().prefetchAtlas("stoy2Images.plist");
+    awaitLoaders(cache());
+    std::filesystem::remove(assets_.path() + "stoy2Images.plist");
+    std::filesystem::remove(assets_.path() + "stoy2Images.png");
+    ASSERT_TRUE(engine().frames().addSpriteFramesWithFile("stoy2Images.plist"));
+    auto star = engine().frames().findFrame("star.png");
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->rect(), (eng::Rect{8, 0, 4, 4}));
+    EXPECT_EQ(star->texture(), cache().textureForKey("stoy2Images.png"));
+
+    // A plist that is not an atlas fails the load as it would without the prefetch.
+    write("bad.plist", std::string("<plist><string>no</string></plist>"));
+    auto bad = cache().prefetchAtlas("bad.plist");
+    EXPECT_FALSE(engine().frames().addSpriteFramesWithFile("bad.plist"));
+    EXPECT_EQ(countLogged("cannot load atlas \"bad.plist\": corrupt"), 1);
 }
 
 TEST_F(TextureCacheTest, ReloadingReadsEveryFileAgainAndMarksEveryTextureForUpload) {

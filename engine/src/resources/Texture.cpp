@@ -22,8 +22,9 @@ Image toRgba(SDL_Surface* decoded) {
     const size_t row = size_t(decoded->w) * 4;
     out.rgba.resize(row * size_t(decoded->h));
     if (SDL_LockSurface(decoded) != 0) return Image{};
-    const int converted = SDL_ConvertPixels(decoded->w, decoded->h, decoded->format->format, decoded->pixels,
-                                            decoded->pitch, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), int(row));
+    const int converted =
+        SDL_ConvertPixels(decoded->w, decoded->h, decoded->format->format, decoded->pixels, decoded->pitch,
+                          SDL_PIXELFORMAT_RGBA32, out.rgba.data(), int(row));
     SDL_UnlockSurface(decoded);
     if (converted != 0) {
         // Palettes and other formats SDL_ConvertPixels does not take go through a surface.

@@ -71,7 +71,8 @@ Ptr<Texture> TextureCache::takeAtlas(const std::string& plistPath, AtlasInfo& in
             held->texture = textures_.at(*key);  // loaded meanwhile on its own
         } else {
             held->texture = Texture::create(std::move(image), textureName);
-            if (!held->texture) error = "texture \"" + textureName + "\": " + (why.empty() ? "not a readable picture" : why);
+            if (!held->texture)
+                error = "texture \"" + textureName + "\": " + (why.empty() ? "not a readable picture" : why);
         }
         if (!held->texture) {
             prefetches_.erase(atlasEntry(plistPath));
