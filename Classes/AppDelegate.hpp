@@ -1,9 +1,18 @@
 #pragma once
 // The application object: created by the renderer entry on the first surface, it runs the
-// launch and the background / foreground hooks. It has no state of its own.
+// launch and the background / foreground hooks, and holds what lasts for one run of the app
+// (RunState): a new application object starts with it fresh.
 class AppDelegate {
   public:
-    AppDelegate() = default;
+    // What the screens remember for the rest of the run and no longer.
+    struct RunState {
+        // The card game's introductions: "g2-pangbai1.mp3" (words with words) and
+        // "g2-pangbai2.mp3" (sounds with words) play once a run.
+        bool cardWordsIntroPlayed = false;
+        bool cardSoundsIntroPlayed = false;
+    };
+
+    AppDelegate();
     // Releases the ad service and a movie controller whose movie never ended.
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
@@ -19,4 +28,11 @@ class AppDelegate {
     void applicationDidEnterBackground();
     // The director and the music resume; stopped effects stay stopped.
     void applicationWillEnterForeground();
+
+    // The application object of this run; null before it is created and after it is gone.
+    static AppDelegate* current();
+    RunState& runState() { return runState_; }
+
+  private:
+    RunState runState_;
 };

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "TzCardScene.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzParentReadScene.hpp"
@@ -33,6 +34,7 @@ const std::vector<Entry>& table() {
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
         screen<TzParentReadScene>(),
+        screen<TzCardScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),
         screen<YStoy_three>(),
