@@ -1,7 +1,8 @@
 #pragma once
 // The application object: created by the renderer entry on the first surface, it runs the
 // launch and the background / foreground hooks, and holds what lasts for one run of the app
-// (RunState): a new application object starts with it fresh.
+// (RunState): a new application object starts with it fresh. Its own state is whether the
+// director ran when the app went to the background.
 class AppDelegate {
   public:
     // What the screens remember for the rest of the run and no longer.
@@ -26,7 +27,8 @@ class AppDelegate {
     bool applicationDidFinishLaunching();
     // The director pauses, the music pauses, every effect stops.
     void applicationDidEnterBackground();
-    // The director and the music resume; stopped effects stay stopped.
+    // The music resumes, and the director when it was running as the app went to the
+    // background; stopped effects stay stopped.
     void applicationWillEnterForeground();
 
     // The application object of this run; null before it is created and after it is gone.
@@ -35,4 +37,6 @@ class AppDelegate {
 
   private:
     RunState runState_;
+    bool inBackground_ = false;
+    bool resumeOnReturn_ = false;
 };

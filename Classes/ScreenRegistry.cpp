@@ -7,6 +7,7 @@
 #include "TzCardScene.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
+#include "TzMooncake.hpp"
 #include "TzParentReadScene.hpp"
 #include "YStoy_four.hpp"
 #include "YStoy_one.hpp"
@@ -33,6 +34,7 @@ const std::vector<Entry>& table() {
         // Screens coming back to the main menu build it with the flag true.
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
+        screen<TzMooncake>(),
         screen<TzParentReadScene>(),
         screen<TzCardScene>(),
         screen<YStoy_one>(),
