@@ -9,6 +9,7 @@ using namespace eng;
 using namespace std::chrono_literals;
 
 ScreenLayer::~ScreenLayer() {
+    --live_;
     for (const auto& name : pageViews_) sendUmengMsg(name, kUMengPageEnd);
     Engine* engine = Engine::currentOrNull();
     if (!engine) return;

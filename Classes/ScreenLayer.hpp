@@ -112,6 +112,7 @@ class ScreenLayer : public eng::Layer {
         eng::Sprite** keep = nullptr;   // the screen's field that keeps the sprite
         eng::Ptr<eng::Action> action{};  // started once the sprite has been added
     };
+  protected:
     // Makes the row's sprite, adds it with its z and tag, stores it in `keep`, starts its
     // action. A missing picture gives an empty sprite (and the resource log line).
     eng::Sprite* addRow(const Row& row);
@@ -121,6 +122,7 @@ class ScreenLayer : public eng::Layer {
     // leaves the scale alone.
     static void stretchLike(eng::Node* node, const eng::Node* picture);
 
+  public:
     // --- touch rules -----------------------------------------------------------------
     // What a touch must hit, and in which space the test is made. The point a rule gets is in
     // the layer's space (touchPoint).
@@ -164,6 +166,7 @@ class ScreenLayer : public eng::Layer {
         Each,   // every rule on its own: one touch may set off several
         First,  // the first rule that fires ends the table ("otherwise, if ...")
     };
+  protected:
     // Tests the rules in order; answers whether any fired.
     bool runRules(eng::Point p, std::initializer_list<Rule> rules, Match match = Match::Each);
     // Whether the layer-space point hits the target. A missing node is never hit.
@@ -185,12 +188,14 @@ class ScreenLayer : public eng::Layer {
     void after(eng::Seconds delay, std::function<void()> fn);
     // sequence(scale-to(half, peak), scale-to(half, 1), call-back `then`) on the node.
     static void pulseThen(eng::Node* node, float peak, eng::Seconds half, std::function<void()> then);
+  public:
     // One piece of a drop-in: it falls to `to` (move-to), or by `to` (move-by) when `by` is set.
     struct Drop {
         eng::Node* node = nullptr;
         eng::Point to{};
         bool by = false;
     };
+  protected:
     // Each piece runs ease-bounce-out(move(duration)); when `then` is given it runs `rest`
     // after the pieces have landed, carried by the first piece (missing pieces are skipped).
     static void dropIn(std::initializer_list<Drop> pieces, eng::Seconds duration, std::function<void()> then = {},
@@ -206,12 +211,15 @@ class ScreenLayer : public eng::Layer {
                                   int tag, std::function<void()> onClick);
 
     // --- what the screen owns until it is destroyed ----------------------------------
-    // Sends the page-view begin now and the page-view end when the screen is destroyed.
-    void reportPageView(const std::string& name);
+  public:
     enum class AtlasUse {
         WhileShown,  // unloaded when this screen is destroyed (unless another screen holds it)
         Keep,        // stays loaded for the rest of the run
     };
+
+  protected:
+    // Sends the page-view begin now and the page-view end when the screen is destroyed.
+    void reportPageView(const std::string& name);
     // Loads an atlas (counted across screens) and, for WhileShown, releases it when the
     // screen is destroyed; its texture is then freed once no node uses it.
     void loadAtlas(const char* plist, AtlasUse use = AtlasUse::WhileShown);
@@ -221,9 +229,19 @@ class ScreenLayer : public eng::Layer {
     // frame of play has to.
     static void preload(std::initializer_list<const char*> files);
 
+  public:
+    ScreenLayer() { ++live_; }
     ~ScreenLayer() override;
+    // How many screen layers exist now (made and not yet destroyed): a left screen that
+    // something still holds shows here.
+    static int liveScreens() { return live_; }
+    // What the screen declared it owns until it is destroyed.
+    const std::vector<std::string>& atlasesWhileShown() const { return atlases_; }
+    const std::vector<std::string>& pageViews() const { return pageViews_; }
+    bool freesTexturesWhenDone() const { return freeTextures_ || !atlases_.empty(); }
 
   private:
+    static inline int live_ = 0;
     std::vector<std::string> atlases_;
     std::vector<std::string> pageViews_;
     bool freeTextures_ = false;

@@ -92,15 +92,15 @@ bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
 }
 
 void TzGameMenuScene::repleaceGame1() {
-    startGame(kGame1Tag, "TzMooncake");
+    startGame(kGame1Tag, kGameScreens[0]);
 }
 
 void TzGameMenuScene::repleaceGame2() {
-    startGame(kGame2Tag, "TzCardScene");
+    startGame(kGame2Tag, kGameScreens[1]);
 }
 
 void TzGameMenuScene::repleaceGame3() {
-    startGame(kGame3Tag, "MooncakeLayer");
+    startGame(kGame3Tag, kGameScreens[2]);
 }
 
 void TzGameMenuScene::startGame(int tag, const char* className) {

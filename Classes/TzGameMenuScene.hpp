@@ -5,6 +5,8 @@
 class TzGameMenuScene : public Screen<TzGameMenuScene> {
   public:
     enum Tag { kGame1Tag = 20, kGame2Tag = 21, kGame3Tag = 22, kHomeTag = 23 };
+    // The screens of the three games, in button order.
+    static constexpr const char* kGameScreens[3] = {"TzMooncake", "TzCardScene", "MooncakeLayer"};
 
     bool init() override;
     void onEnter() override;

@@ -267,6 +267,21 @@ TEST_P(StoryHome, LeadsHomeAfterANumberWithoutAPage) {
     EXPECT_EQ(screen(), "TzMainMenuScene");
 }
 
+// Leaving home is leaving: an arrow touched during the home button's pulse does nothing.
+TEST_P(StoryHome, AnArrowDuringThePulseDoesNothing) {
+    if (GetParam())
+        backKey();
+    else
+        tap(kHome);
+    frames(6);
+    tap(kNextArrow);
+    tap(kBackArrow);
+    EXPECT_EQ(timesPlayed("pubclick.mp3"), 1);
+    run(0.5s);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
 INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryHome, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                              return p.param ? "BackKey" : "HomeButton";
@@ -370,5 +385,26 @@ TEST_F(StoryFrame, TouchTableRunsEveryHitRuleInOrder) {
         });
     EXPECT_EQ(order, (std::vector<std::string>{"gated", "rect"}));
 }
+
+// A real page's narration, started by its own timeline during the home button's pulse, does not
+// play on over the main menu: the page's timers, actions and effects stop before the change.
+class StoryLeavingHome : public storytest::StoryTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(StoryLeavingHome, ThePagesOwnTimelineStopsWithIt) {
+    startPage("YStoy_four");
+    run(0.3s);
+    if (GetParam())
+        backKey();
+    else
+        tap(kHome);
+    run(0.3s);
+    EXPECT_EQ(timesPlayed("p4.mp3"), 1);  // the narration started during the pulse
+    run(0.2s);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    for (const auto& effect : audio().effects) EXPECT_FALSE(effect.path.ends_with("p4.mp3")) << "still playing";
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryLeavingHome, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "BackKey" : "HomeButton"; });
 
 }  // namespace
