@@ -32,6 +32,7 @@ TEST_P(ScreenLifecycle, LeavesNothingBehind) {
     ASSERT_NE(layer, nullptr) << name << " is not built on the screen toolkit";
     EXPECT_EQ(layer->typeName(), name);
     const auto atlases = layer->atlasesWhileShown();
+    const auto kept = layer->atlasesKept();
     const auto pageViews = layer->pageViews();
     const bool freesTextures = layer->freesTexturesWhenDone();
     std::vector<int> holdsWhileShown;
@@ -53,6 +54,13 @@ TEST_P(ScreenLifecycle, LeavesNothingBehind) {
         EXPECT_EQ(ends, 1) << name << ": page view " << view;
     }
     if (freesTextures) {
+        // An atlas kept for the rest of the run holds its texture; past it nothing may be left.
+        for (const auto& plist : kept) {
+            EXPECT_TRUE(frames.isLoaded(plist)) << name << " keeps " << plist;
+            frames.removeSpriteFramesFromFile(plist);
+        }
+        textures.removeUnusedTextures();
+        textures.purgeIfRequested();
         for (const auto& key : textures.keys())
             EXPECT_TRUE(known.count(key)) << name << " left its texture " << key << " behind";
     }

@@ -105,8 +105,10 @@ TEST_P(GameMenuPress, SendsItsEventAndLeavesAfterThreeTenths) {
     EXPECT_EQ(framesUntilLeaving(), 18);
     const bool toGame = std::string(c.target) != "TzMainMenuScene";
     if (ScreenRegistry::has(c.target)) {
-        // A game stops the music as it leaves; home leaves it to the main menu to change it.
-        EXPECT_EQ(audio().music == Music::Stopped, toGame);
+        // A game stops the menu's music as it leaves (and may start its own); home leaves it
+        // to the main menu to change it.
+        const bool menuMusic = audio().music == Music::Playing && audio().track.ends_with("youxibgmusic.mp3");
+        EXPECT_EQ(menuMusic, !toGame);
         frames(1);
         EXPECT_EQ(screen(), c.target);
     } else {
