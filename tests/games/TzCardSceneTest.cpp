@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "ScreenRegistry.hpp"
+#include "StoryFixture.hpp"
 #include "TzCardScene.hpp"
 #include "engine/scene/Sprite.hpp"
-#include "support/AppHarness.hpp"
 
 using namespace std::chrono_literals;
 using eng::Point;
@@ -42,7 +42,7 @@ std::string soundOfWord(int wordTag) {
     return kWordSounds[wordTag < 60 ? wordTag - 20 : wordTag - 60];
 }
 
-class CardGame : public pbtest::AppTest {
+class CardGame : public storytest::StoryTest {
   protected:
     // The main menu, then the card game through the screen table, with the random source
     // seeded; runs until the first level is dealt and its cards lie in place.
@@ -91,19 +91,16 @@ class CardGame : public pbtest::AppTest {
         const auto played = soundsSince();
         return int(std::count(played.begin(), played.end(), file));
     }
-    int timesPlayed(const std::string& file) {
-        int n = 0;
-        for (const auto& e : events().all<eng::EffectEvent>()) n += e.op == "play" && e.file == file;
-        return n;
-    }
+    // The frame before the one on which `seconds` since the mark is reached.
+    void justBefore(double seconds) { at(seconds - 1.0 / 60); }
 
-    // The clock of at(): frames since mark().
-    void mark() { mark_ = frameCount(); }
-    void at(double seconds) { runTo(int(std::ceil(seconds * 60 - 1e-6))); }
-    // The frame before the one on which `seconds` is reached.
-    void justBefore(double seconds) { runTo(int(std::ceil(seconds * 60 - 1e-6)) - 1); }
-    void runTo(int sinceMark) {
-        while (frameCount() - mark_ < sinceMark) frames(1);
+    // The mode button pressed `times` times, each after its rest, each new board settled.
+    void pressMode(int times) {
+        for (int i = 0; i < times; ++i) {
+            run(1s);
+            tap(kModeButton);
+            settle();
+        }
     }
 
     Sprite* back(int i) const { return game->dealtBack(i); }
@@ -136,7 +133,7 @@ class CardGame : public pbtest::AppTest {
     bool isFaceDown(int i) const {
         return std::find(game->faceDown.begin(), game->faceDown.end(), back(i)) != game->faceDown.end();
     }
-    void tapCard(int i) { tapNode(*back(i)); }
+    void tapCard(int i) { tapNode(back(i)); }
     // Turns card i and its pair; answers when the board is open again.
     void matchPair(int i) {
         const int j = pairOf(i);
@@ -168,7 +165,6 @@ class CardGame : public pbtest::AppTest {
 
   private:
     size_t soundMark_ = 0;
-    int mark_ = 0;
 };
 
 // --- the way in, set-up -----------------------------------------------------------------
@@ -183,9 +179,7 @@ TEST_F(CardGame, TheGameMenusSecondCardLeadsIntoTheGame) {
     EXPECT_NE(dynamic_cast<eng::Scene*>(game->parent()), nullptr);
     EXPECT_TRUE(audio().track.ends_with("g2-bgmusic.mp3"));
     EXPECT_TRUE(audio().trackLoops);
-    int begins = 0;
-    for (const auto& a : analytics()) begins += a.text == "TzCardScene" && a.type == 1;
-    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(analyticsCount("TzCardScene", 1), 1);
 }
 
 TEST_F(CardGame, SetUpParksEverythingAndDealsTheFirstLevelATenthLater) {
@@ -357,11 +351,7 @@ class CardPair : public CardGame, public ::testing::WithParamInterface<PairCase>
 TEST_P(CardPair, TurnsWithItsSoundsAndEndsOnTime) {
     const PairCase& c = GetParam();
     startCards();
-    for (int i = 0; i < c.modePresses; ++i) {
-        run(1s);
-        tap(kModeButton);
-        settle();
-    }
+    pressMode(c.modePresses);
     const bool words = c.modePresses == 0;
     ASSERT_EQ(game->showWords, words);
 
@@ -576,8 +566,7 @@ TEST_F(CardGame, AModeChangeWithACardUpDealsAFreshBoard) {
 
 TEST_F(CardGame, TheRandomModeDrawsItsKindAndAlwaysDealsTheLargestBoard) {
     startCards();
-    run(1s);
-    tap(kModeButton);
+    pressMode(1);
     run(1s);
     markSounds();
     tap(kModeButton);
@@ -608,7 +597,7 @@ TEST_F(CardGame, ATouchOnABoxedWordReplaysItOnceAndCutsTheLastReplay) {
     matchPair(0);
     run(2.3s);
     const int boxed = wordOf(0);
-    const Point inBox = AppTest::centreOf(*word(0));
+    const Point inBox = centreOf(word(0));
     markSounds();
     tap(inBox);
     EXPECT_EQ(soundsSince(), std::vector<std::string>{soundOfWord(boxed)});
@@ -626,7 +615,7 @@ TEST_F(CardGame, ATouchOnABoxedWordReplaysItOnceAndCutsTheLastReplay) {
     tapCard(onCard);
     run(0.5s);
     markSounds();
-    tap(AppTest::centreOf(*word(onCard)));
+    tap(centreOf(word(onCard)));
     EXPECT_TRUE(soundsSince().empty());
 }
 
@@ -650,7 +639,7 @@ TEST_F(CardGame, ABoxedWordTouchedDuringTheWaitStartsItAgain) {
     const int before = levelSounds();
     matchLevel();
     at(2.5);
-    tap(AppTest::centreOf(*word(0)));
+    tap(centreOf(word(0)));
     mark();
     justBefore(3.0);
     EXPECT_EQ(levelSounds(), before);
@@ -688,11 +677,7 @@ class CardSequence : public CardGame, public ::testing::WithParamInterface<Seque
 TEST_P(CardSequence, PlaysThroughLowLowMiddleHighAndRoundAgainIntroducedOnce) {
     const SequenceCase& c = GetParam();
     startCards();
-    for (int i = 0; i < c.modePresses; ++i) {
-        run(1s);
-        tap(kModeButton);
-        settle();
-    }
+    pressMode(c.modePresses);
     EXPECT_EQ(timesPlayed(c.intro), 1);
     const int codes[] = {50, 50, 51, 52, 50, 50};
     for (size_t level = 0; level < std::size(codes); ++level) {
@@ -712,9 +697,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, CardSequence, ::testing::ValuesIn(kSequences),
 
 TEST_F(CardGame, TheIntroductionsDoNotReturnWithTheGame) {
     startCards();
-    run(1s);
-    tap(kModeButton);
-    settle();
+    pressMode(1);
     EXPECT_EQ(timesPlayed("g2-pangbai1.mp3"), 1);
     EXPECT_EQ(timesPlayed("g2-pangbai2.mp3"), 1);
     // Out through the panel and in again from the game menu.
@@ -726,28 +709,21 @@ TEST_F(CardGame, TheIntroductionsDoNotReturnWithTheGame) {
     run(0.5s);
     ASSERT_EQ(screen(), "TzCardScene");
     game = screenAs<TzCardScene>();
-    run(1s);
     EXPECT_EQ(game->levelCode, TzCardScene::kLowLevel);
-    tap(kModeButton);
-    settle();
+    pressMode(1);
     EXPECT_EQ(timesPlayed("g2-pangbai1.mp3"), 1);
     EXPECT_EQ(timesPlayed("g2-pangbai2.mp3"), 1);
 }
 
 TEST_F(CardGame, AHornGameIsFollowedByWrittenWordsAgain) {
     startCards();
-    run(1s);
-    tap(kModeButton);  // sounds with words
-    settle();
+    pressMode(1);  // sounds with words
     const int hornCard = cardOfSet(true);
     matchPair(hornCard);
     run(2.3s);
     ASSERT_TRUE(word(hornCard)->imageName().starts_with("mirror_laba"));
     const int hornWord = wordOf(hornCard);
-    run(1s);
-    tap(kModeButton);  // random
-    run(1.5s);
-    tap(kModeButton);  // words with words
+    pressMode(2);  // random, then words with words
     EXPECT_TRUE(game->showWords);
     const auto* restored = game->getChildByTag<Sprite>(hornWord);
     EXPECT_EQ(restored->imageName(), "word" + std::to_string(hornWord - 19) + ".png");
@@ -808,7 +784,7 @@ TEST_P(CardPanel, FreezesThePhaseAndTheLevelGoesOnAfterContinue) {
     tap(kStopButton);
     // The game goes on behind the veil for 1.15 s, then freezes; cards ignore touches.
     const auto faceDownBefore = game->faceDown;
-    tap(AppTest::centreOf(*back(game->dealtCount() - 1)));
+    tap(centreOf(back(game->dealtCount() - 1)));
     EXPECT_EQ(game->faceDown, faceDownBefore);
     at(openAt + 1.15);
     ASSERT_TRUE(game->gamePaused);
@@ -876,9 +852,7 @@ TEST_F(CardGame, LeavingThroughThePanelEndsThePageViewAndFreesWhatNoNodeUses) {
     tap(kBackToMenuButton);
     run(0.5s);
     ASSERT_EQ(screen(), "TzGameMenuScene");
-    int ends = 0;
-    for (const auto& a : analytics()) ends += a.text == "TzCardScene" && a.type == 2;
-    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(analyticsCount("TzCardScene", 2), 1);
     EXPECT_FALSE(engine().textures().contains("mirrorBg.jpg"));
     // The game keeps its atlas loaded for the next visit.
     EXPECT_NE(engine().frames().findFrame("mirror1.png"), nullptr);
