@@ -59,6 +59,12 @@ class CardGame : public storytest::StoryTest {
         ASSERT_GT(framesUntilDeal(30), 0) << "the first level was not dealt";
         settle();
     }
+    // Deals the level of that code through its own operation.
+    void deal(int code) {
+        if (code == TzCardScene::kLowLevel) game->lowLevel();
+        if (code == TzCardScene::kMiddleLevel) game->middleLevel();
+        if (code == TzCardScene::kHighLevel) game->highLevel();
+    }
     // Until the deal's cards have all moved in (the last one 0.85 s after the deal).
     void settle() { run(0.9s); }
 
@@ -220,7 +226,6 @@ TEST_F(CardGame, SetUpParksEverythingAndDealsTheFirstLevelATenthLater) {
 
 struct LevelCase {
     const char* name;
-    void (TzCardScene::*deal)();
     int code;
     const char* sound;
     std::vector<Point> cards;
@@ -230,19 +235,16 @@ struct LevelCase {
 const float kW = 1280;
 const LevelCase kLevelCases[] = {
     {"Low",
-     &TzCardScene::lowLevel,
      50,
      "game2-4.mp3",
      {{kW / 3, 570}, {2 * kW / 3, 570}, {kW / 3, 321}, {2 * kW / 3, 321}},
      {{kW / 3, 16}, {2 * kW / 3, 16}}},
     {"Middle",
-     &TzCardScene::middleLevel,
      51,
      "game2-6.mp3",
      {{320, 570}, {640, 570}, {960, 570}, {320, 321}, {640, 321}, {960, 321}},
      {{320, 16}, {640, 16}, {960, 16}}},
     {"High",
-     &TzCardScene::highLevel,
      52,
      "game2-8.mp3",
      {{256, 569}, {512, 569}, {768, 569}, {1024, 569}, {256, 321}, {512, 321}, {768, 321}, {1024, 321}},
@@ -258,7 +260,7 @@ TEST_P(CardLevel, DealsItsCardsAndBoxesInTheirPlacesAndParksTheRest) {
     game->highLevel();
     settle();
     markSounds();
-    (game->*c.deal)();
+    deal(c.code);
     mark();
     const int n = int(c.cards.size());
     ASSERT_EQ(game->dealtCount(), n);
@@ -299,9 +301,9 @@ TEST_F(CardGame, TheDealUsesEachWordOnceAPairAndRepeatsForASeed) {
     std::set<std::vector<int>> boards;
     std::set<std::set<int>> wordSets;
     for (uint64_t seed = 1; seed <= 20; ++seed)
-        for (auto deal : {&TzCardScene::lowLevel, &TzCardScene::middleLevel, &TzCardScene::highLevel}) {
+        for (int code : {TzCardScene::kLowLevel, TzCardScene::kMiddleLevel, TzCardScene::kHighLevel}) {
             engine().random().seed(seed);
-            (game->*deal)();
+            deal(code);
             const std::vector<int> deck = game->deck;
             const int n = game->dealtCount();
             ASSERT_EQ(int(deck.size()), n);
@@ -320,7 +322,7 @@ TEST_F(CardGame, TheDealUsesEachWordOnceAPairAndRepeatsForASeed) {
             wordSets.insert(firstSet);
 
             engine().random().seed(seed);
-            (game->*deal)();
+            deal(code);
             EXPECT_EQ(game->deck, deck) << "seed " << seed << " dealt another board";
         }
     // Random boards: the order and the words change with the seed.
