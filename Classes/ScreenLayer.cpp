@@ -180,7 +180,7 @@ void ScreenLayer::reportPageView(const std::string& name) {
 
 void ScreenLayer::loadAtlas(const char* plist, AtlasUse use) {
     Engine::current().frames().retainAtlas(plist);
-    (use == AtlasUse::WhileShown ? atlases_ : keptAtlases_).emplace_back(plist);
+    if (use == AtlasUse::WhileShown) atlases_.emplace_back(plist);
 }
 
 void ScreenLayer::preload(std::initializer_list<const char*> files) {

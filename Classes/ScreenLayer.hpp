@@ -237,15 +237,12 @@ class ScreenLayer : public eng::Layer {
     static int liveScreens() { return live_; }
     // What the screen declared it owns until it is destroyed.
     const std::vector<std::string>& atlasesWhileShown() const { return atlases_; }
-    // The atlases it loaded for the rest of the run (AtlasUse::Keep).
-    const std::vector<std::string>& atlasesKept() const { return keptAtlases_; }
     const std::vector<std::string>& pageViews() const { return pageViews_; }
     bool freesTexturesWhenDone() const { return freeTextures_ || !atlases_.empty(); }
 
   private:
     static inline int live_ = 0;
     std::vector<std::string> atlases_;
-    std::vector<std::string> keptAtlases_;
     std::vector<std::string> pageViews_;
     bool freeTextures_ = false;
 };

@@ -51,10 +51,6 @@ void TzBaseScene::onEnter() {
     Layer::onEnter();
 }
 
-void TzBaseScene::registerWithTouchDispatcher() {
-    Engine::current().touch().addTargetedDelegate(this, 0, false);
-}
-
 bool TzBaseScene::onTouchBegan(const Touch&) {
     return true;
 }

@@ -54,9 +54,8 @@ class TzBaseScene : public ScreenLayer {
     bool init() override;
     // The back key is enabled, then the layer's own enter handling.
     void onEnter() override;
-    // A targeted handler at priority 0 that does not swallow.
-    void registerWithTouchDispatcher() override;
-    // Claims every touch and does nothing else; games replace the touch callbacks.
+    // Touch, once on, is the layer's own: a targeted handler at priority 0 that does not
+    // swallow. It claims every touch and does nothing else; games replace the callbacks.
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchMoved(const eng::Touch& touch) override;
     void onTouchEnded(const eng::Touch& touch) override;

@@ -137,7 +137,7 @@ bool TzCardScene::init() {
     soundAnimation = Animation::createWithFrameNames(
         Animation::frameNames("mirror_laba%d.png", {1, 2, 1, 2, 1, 2}), kHornFrame);
 
-    later(&TzCardScene::startGame, kFirstGameAfter);
+    scheduleOnce(&TzCardScene::startGame, kFirstGameAfter);
     audio().playBackgroundMusic(kMusic, true);
     scheduleUpdate();
     return true;
@@ -328,9 +328,9 @@ void TzCardScene::initWord() {
             }
 }
 
-void TzCardScene::update(float dt) {
+void TzCardScene::update(Seconds dt) {
     if (!nextLevelRunning) return;
-    nextLevelTime.add(Seconds(dt));
+    nextLevelTime.add(dt);
     if (nextLevelTime.reached(kNextLevelAfter)) {
         startGame();
         nextLevelTime.reset();
@@ -367,7 +367,7 @@ void TzCardScene::changeMode() {
     cancelOwnTimers();
     scheduleUpdate();
     startGame();
-    later(&TzCardScene::openAllClick, 0.24s * double(modeIndex - 2) + 0.49s);
+    scheduleOnce(&TzCardScene::openAllClick, 0.24s * double(modeIndex - 2) + 0.49s);
 }
 
 bool TzCardScene::turnCard(Sprite* back) {
@@ -516,12 +516,7 @@ const std::string& TzCardScene::soundOf(int wordTag) const {
     return wordSounds[size_t(wordIndex(wordTag))];
 }
 
-void TzCardScene::later(void (TzCardScene::*method)(), Seconds delay) {
-    schedule(
-        TimerKey::of(method), [this, method](auto) { (this->*method)(); }, Seconds{0}, 0, delay);
-}
-
 void TzCardScene::cancelOwnTimers() {
-    unschedule(TimerKey::of(&TzCardScene::startGame));
-    unschedule(TimerKey::of(&TzCardScene::openAllClick));
+    unschedule(&TzCardScene::startGame);
+    unschedule(&TzCardScene::openAllClick);
 }

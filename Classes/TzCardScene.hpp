@@ -66,7 +66,7 @@ class TzCardScene : public Screen<TzCardScene, TzBaseScene> {
     static eng::Point boxPlace(const Level& level, int i, float w);
 
     bool init() override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
     // Begins the next game: the level of levelStep in gameMode, with its introduction.
@@ -145,8 +145,8 @@ class TzCardScene : public Screen<TzCardScene, TzBaseScene> {
     void replayBoxedWord(eng::Point p);
     // The introduction of words with words (true) or sounds with words, once a run.
     void playIntroduction(bool words);
-    // The game's own delayed call-backs; the frame's timers are never touched.
-    void later(void (TzCardScene::*method)(), eng::Seconds delay);
+    // Cancels the game's own delayed call-backs (startGame, openAllClick); the frame's timers
+    // (its openTouch) are never touched.
     void cancelOwnTimers();
     eng::Sprite* wordSprite(int tag) const;
     const std::string& soundOf(int wordTag) const;

@@ -1,5 +1,6 @@
 #include "TzMooncake.hpp"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -291,7 +292,7 @@ void TzMooncake::mouseHappy() {
 }
 
 void TzMooncake::playKoushui() {
-    droolId_ = audio().playEffect("g1-liukoushui.mp3");
+    droolIds_.push_back(audio().playEffect("g1-liukoushui.mp3"));
 }
 
 void TzMooncake::playAnimalAnimation(ANIMAL_INDEX which, ANIMAL_ACTION action) {
@@ -536,8 +537,9 @@ void TzMooncake::stopDrool() {
         stopAction(droolAction_.get());
         droolAction_ = nullptr;
     }
-    if (droolId_ >= 0) audio().stopEffect(droolId_);
-    droolId_ = -1;
+    for (int id : droolIds_)
+        if (id >= 0) audio().stopEffect(id);
+    droolIds_.clear();
 }
 
 void TzMooncake::playSpider() {
@@ -646,7 +648,9 @@ bool TzMooncake::onTouchBegan(const Touch& touch) {
         if (spiderOut() && i == spiderIndex) chase();
         return true;
     }
-    if (hitsTag(kAnimalTag, p)) {
+    // While a quiz answer plays out the animal stays: a new animal would cut the eating short
+    // and the next question would never come.
+    if (hitsTag(kAnimalTag, p) && (learnMode || !answered)) {
         TzBaseScene::setTouchEnabled(false);
         if (cloudAction && !cloudAction->isDone()) return true;
         touchNode = animal();
@@ -719,8 +723,7 @@ void TzMooncake::finishTouch() {
 
 // --- per frame -----------------------------------------------------------------------------
 
-void TzMooncake::update(float dtSeconds) {
-    const Seconds dt(dtSeconds);
+void TzMooncake::update(Seconds dt) {
     if (cloudAction && cloudAction->isDone()) {
         TzBaseScene::setTouchEnabled(true);
         if (Node* cloud = getChildByTag(kCloudTag)) cloud->setVisible(false);

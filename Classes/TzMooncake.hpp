@@ -40,7 +40,7 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchMoved(const eng::Touch& touch) override;
     void onTouchEnded(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
 
     // --- animals, cakes, feeding ----------------------------------------------------
     void playAnimalAnimation(ANIMAL_INDEX animal, ANIMAL_ACTION action);
@@ -131,6 +131,7 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     bool spiderCanTake(int index) const;
     void steal();
     void chase();
+    // The drool of the spider now out stops: its remaining repeats and the sounds playing.
     void stopDrool();
     // The end of a touch that held a holder, dropped at `p` (onAnimal: over the animal).
     void dropHolder(eng::Point p, bool onAnimal);
@@ -138,5 +139,5 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     bool isHolder(const eng::Node* node) const;
 
     eng::Ptr<eng::Action> droolAction_;
-    int droolId_ = -1;
+    std::vector<int> droolIds_;  // the drools of the spider now out
 };

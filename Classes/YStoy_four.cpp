@@ -76,14 +76,14 @@ void YStoy_four::playVoice() {
     audio().playEffect("p4.mp3");
 }
 
-void YStoy_four::update(float dt) {
-    if (jumpPending && jumpWait.advance(Seconds(dt), kFirstJumpAt)) {
+void YStoy_four::update(Seconds frame) {
+    if (jumpPending && jumpWait.advance(frame, kFirstJumpAt)) {
         if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
         jump();
         jumpPending = false;
         jumpWait.reset();
     }
-    if (pullCounting && pullWait.advance(Seconds(dt), kPullOpenAt)) {
+    if (pullCounting && pullWait.advance(frame, kPullOpenAt)) {
         pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = true;
         pullCounting = false;
         pullWait.reset();

@@ -109,6 +109,9 @@ TEST_P(GameMenuPress, SendsItsEventAndLeavesAfterThreeTenths) {
         // to the main menu to change it.
         const bool menuMusic = audio().music == Music::Playing && audio().track.ends_with("youxibgmusic.mp3");
         EXPECT_EQ(menuMusic, !toGame);
+        if (toGame) {
+            EXPECT_EQ(events().all<eng::MusicEvent>().front().op, "stop");
+        }
         frames(1);
         EXPECT_EQ(screen(), c.target);
     } else {

@@ -42,21 +42,13 @@ class ProbePage : public TzStoyBaseScene {
         if (hitsTag(kBackArrowTag, p)) backFrontScene(backPage);
         return true;
     }
-    void update(float) override { ++updates; }
+    void update(eng::Seconds) override { ++updates; }
     using TzStoyBaseScene::runRules;
     int nextPage = 2, backPage = 1;
     int ticks = 0, updates = 0;
 };
 
-// Stands in for a page the frame turns to; named like it.
-class StandIn : public eng::Layer {
-  public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {}
-    std::string typeName() const override { return name_; }
-
-  private:
-    std::string name_;
-};
+using storytest::StandIn;
 
 class StoryFrame : public storytest::StoryTest {
   protected:
