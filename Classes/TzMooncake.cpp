@@ -1,6 +1,5 @@
 #include "TzMooncake.hpp"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -723,11 +722,7 @@ void TzMooncake::finishTouch() {
 
 // --- per frame -----------------------------------------------------------------------------
 
-void TzMooncake::update(float dtSeconds) {
-    // The frame length arrives as a float; a frame of the director's interval counts as
-    // exactly that, so the timers fire on the frames their limits name.
-    const Seconds interval = director().animationInterval();
-    const Seconds dt = std::abs(double(dtSeconds) - interval.count()) < 1e-6 ? interval : Seconds(dtSeconds);
+void TzMooncake::update(Seconds dt) {
     if (cloudAction && cloudAction->isDone()) {
         TzBaseScene::setTouchEnabled(true);
         if (Node* cloud = getChildByTag(kCloudTag)) cloud->setVisible(false);

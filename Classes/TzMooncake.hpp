@@ -40,7 +40,7 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchMoved(const eng::Touch& touch) override;
     void onTouchEnded(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds dt) override;
 
     // --- animals, cakes, feeding ----------------------------------------------------
     void playAnimalAnimation(ANIMAL_INDEX animal, ANIMAL_ACTION action);

@@ -12,7 +12,7 @@ class FrameProbe : public Screen<FrameProbe, TzBaseScene> {
         scheduleUpdate();
         return true;
     }
-    void update(float) override { ++updates; }
+    void update(eng::Seconds) override { ++updates; }
     bool onTouchBegan(const eng::Touch&) override {
         ++began;
         holding = true;
