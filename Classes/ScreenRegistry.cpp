@@ -8,9 +8,21 @@
 #include "TzMainMenuScene.hpp"
 #include "TzMooncake.hpp"
 #include "TzParentReadScene.hpp"
+#include "YStoy_eight.hpp"
+#include "YStoy_eleven.hpp"
+#include "YStoy_fifteen.hpp"
+#include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
+#include "YStoy_fourteen.hpp"
+#include "YStoy_nine.hpp"
 #include "YStoy_one.hpp"
+#include "YStoy_seven.hpp"
+#include "YStoy_six.hpp"
+#include "YStoy_sixteen.hpp"
+#include "YStoy_ten.hpp"
+#include "YStoy_thirteen.hpp"
 #include "YStoy_three.hpp"
+#include "YStoy_twelve.hpp"
 #include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
@@ -39,6 +51,18 @@ const std::vector<Entry>& table() {
         screen<YStoy_two>(),
         screen<YStoy_three>(),
         screen<YStoy_four>(),
+        screen<YStoy_five>(),
+        screen<YStoy_six>(),
+        screen<YStoy_seven>(),
+        screen<YStoy_eight>(),
+        screen<YStoy_nine>(),
+        screen<YStoy_ten>(),
+        screen<YStoy_eleven>(),
+        screen<YStoy_twelve>(),
+        screen<YStoy_thirteen>(),
+        screen<YStoy_fourteen>(),
+        screen<YStoy_fifteen>(),
+        screen<YStoy_sixteen>(),
     };
     return screens;
 }
