@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "MooncakeLayer.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzMooncake.hpp"
@@ -46,6 +47,7 @@ const std::vector<Entry>& table() {
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
         screen<TzMooncake>(),
+        screen<MooncakeLayer>(),
         screen<TzParentReadScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),
