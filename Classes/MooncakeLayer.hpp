@@ -90,6 +90,8 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     void animalFace();
     void failSpriteUp();
 
+    // A board's piece picture (its child tag 1); null when the board is missing.
+    static eng::Node* pieceOf(eng::Node* board);
     // The word sound of a board tag (101-119); null for any other tag.
     static const char* wordSoundOf(int boardTag);
     // The time the bar of the animal now visited allows.
@@ -138,8 +140,6 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     void allowPanel();
     // A fresh batch of words: the boards and options of the old one removed, new ones built.
     void freshWords();
-    // A board's piece picture (its child tag 1); null when the board is missing.
-    static eng::Node* pieceOf(eng::Node* board);
     // Shows an atlas frame on a sprite.
     static void showFrame(eng::Sprite* sprite, const std::string& frame);
     // Stops the boy: his walk, his gifts' bobbing (each back at its place, upright); he stands.
