@@ -131,7 +131,7 @@ ScreenLayer::Rule YStoy_seven::cakeRule(int tag) {
             },
             [this, tag] {
                 getChildByTag(tag)->runAction(waves(0.5s, {10, 10}, 2, 3, true, true));
-                audio().playEffect("p7-doudong.mp3");
+                pageEffect("p7-doudong.mp3");
             }};
 }
 

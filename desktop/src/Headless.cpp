@@ -11,6 +11,7 @@
 #include "LocalHost.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
+#include "Startup.hpp"
 #include "Trace.hpp"
 #include "Writable.hpp"
 #include "engine/render/SdlRenderer.hpp"
@@ -123,20 +124,13 @@ class Driver {
             case K::Seed:
                 engine.random().seed(uint64_t(c.number));
                 break;
-            case K::Open: {
-                // Before the first scene runs (the movie is still playing) the screen becomes it.
-                auto scene = ScreenRegistry::createScene(c.text);
-                if (!scene) {
+            case K::Open:
+                if (!openScreen(c.text)) {
                     err_ << scriptName << ":" << c.line << ": the screen \"" << c.text
                          << "\" could not be set up\n";
                     return kExitScript;
                 }
-                if (engine.director().runningScene())
-                    engine.director().replaceScene(scene);
-                else
-                    engine.director().runWithScene(scene);
                 break;
-            }
             case K::Dump:
                 trace_.writeTree(engine.director().runningScene());
                 break;
@@ -187,6 +181,11 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << error.message << "\n";
         return kExitScript;
     }
+    if (auto problem =
+            checkAssetFolder(options.assets, options.start.empty() ? kFirstScreen : options.start)) {
+        err << *problem << "\n";
+        return kExitScript;
+    }
     std::ofstream traceFile(options.trace, std::ios::out | std::ios::trunc);
     if (!traceFile) {
         err << "cannot write the trace \"" << options.trace << "\"\n";
@@ -227,6 +226,10 @@ int runHeadless(const Options& options, std::ostream& err) {
     glue::surfaceCreated(width, height);
     if (!glue::engine()) {
         err << "the app did not start\n";
+        return kExitFailure;
+    }
+    if (!options.start.empty() && !openScreen(options.start)) {
+        err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
     Driver driver(trace, host, *renderer, err);

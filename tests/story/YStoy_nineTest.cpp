@@ -119,7 +119,10 @@ TEST_F(PageNine, BirdFlapsAndFlashesOnEveryTouch) {
     at(0.6);
     EXPECT_EQ(bird->imageName(), "y1p9bird1.png");
     at(0.85);
-    EXPECT_TRUE(flash->isVisible());  // the first flash has hidden it; the second shows it again
+    // The first flash has hidden the picture; the second, still growing, showed it at its own
+    // start and does not show it again.
+    EXPECT_FALSE(flash->isVisible());
+    EXPECT_LT(flash->scale(), 1.0f);
     at(1.25);
     EXPECT_FALSE(flash->isVisible());
     EXPECT_FLOAT_EQ(flash->scale(), 1.0f);

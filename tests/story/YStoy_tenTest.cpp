@@ -6,7 +6,6 @@
 #include <set>
 
 #include "PageChecks.hpp"
-#include "ScreenRegistry.hpp"
 #include "YStoy_ten.hpp"
 #include "engine/base/Random.hpp"
 
@@ -202,20 +201,7 @@ TEST_F(PageTen, BackArrowToPageNine) {
     expectTurn(kBackArrow, "YStoy_nine", true, "stoy10Images.plist");
 }
 
-// Stands in for page 11 where the table does not hold it yet.
-class PageEleven : public eng::Layer {
-  public:
-    std::string typeName() const override { return "YStoy_eleven"; }
-};
-
 TEST_F(PageTen, NextArrowToPageEleven) {
-    ScreenRegistry::Override eleven("YStoy_eleven", [] {
-        auto layer = eng::make<PageEleven>();
-        layer->init();
-        auto scene = eng::Scene::create();
-        scene->addChild(layer);
-        return scene;
-    });
     at(1);
     const std::string track = audio().track;
     expectTurn(kNextArrow, "YStoy_eleven", false, "stoy10Images.plist");
