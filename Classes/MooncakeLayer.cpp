@@ -26,28 +26,78 @@ constexpr unsigned kEndless = Node::kRepeatForever;
 struct Animal {
     const char* name;  // idle frames "Y2_<name>%04d.png"
     Point ground;
-    float gateX;         // the arm; the post stands 4 to its right
-    Point board;         // on the end board, x from boardOffset
+    float gateX;  // the arm; the post stands 4 to its right
+    Point board;  // on the end board, x from boardOffset
     float boardScale;
-    const char* happy;   // frames 1 to happyLast
+    const char* happy;  // frames 1 to happyLast
     int happyLast;
-    const char* cry;     // frames 3 to cryLast
+    const char* cry;  // frames 3 to cryLast
     int cryLast;
-    const char* given;   // the gift handed over
-    const char* win;     // the win overlay
+    const char* given;     // the gift handed over
+    const char* win;       // the win overlay
     bool liftedWhenHappy;  // its happy frames stand 10 higher on the end board
 };
 const std::array<Animal, MooncakeLayer::kAnimals> kAnimalTable{{
-    {"Mouse", {1491, 496}, 1128, {202, 1267}, 0.38f, "Y2_Mousehappy%04d.png", 14, "Y2_Mousecry%04d.png", 13,
-     "g3-mouse1.mp3", "g3-mouse2.mp3", false},
-    {"Rabbit", {2575, 496}, 2212, {344, 1275}, 0.4f, "Y2_Rabbithappy%04d.png", 12, "Y2_RabbitCry%04d.png", 11,
-     "g3-rabbit1.mp3", "g3-rabbit2.mp3", false},
-    {"Elephant", {3575, 496}, 3212, {472, 1274}, 0.55f, "Y2_Elephanthappy%04d.png", 13, "Y2_Elephantcry%04d.png",
-     11, "g3-elephant1.mp3", "g3-elephant2.mp3", true},
-    {"Lion", {4775, 496}, 4412, {650, 1274}, 0.45f, "Y2_Lionhappy%04d.png", 12, "Y2_Lioncry%04d.png", 10,
-     "g3-nelo1.mp3", "g3-nelo2.mp3", true},
-    {"Dog", {5811, 496}, 5448, {788, 1258}, 0.38f, "Y2_Doghappy%04d.png", 16, "Y2_Dogcry%04d.png", 12,
-     "g3-dog1.mp3", "g3-dog2.mp3", true},
+    {"Mouse",
+     {1491, 496},
+     1128,
+     {202, 1267},
+     0.38f,
+     "Y2_Mousehappy%04d.png",
+     14,
+     "Y2_Mousecry%04d.png",
+     13,
+     "g3-mouse1.mp3",
+     "g3-mouse2.mp3",
+     false},
+    {"Rabbit",
+     {2575, 496},
+     2212,
+     {344, 1275},
+     0.4f,
+     "Y2_Rabbithappy%04d.png",
+     12,
+     "Y2_RabbitCry%04d.png",
+     11,
+     "g3-rabbit1.mp3",
+     "g3-rabbit2.mp3",
+     false},
+    {"Elephant",
+     {3575, 496},
+     3212,
+     {472, 1274},
+     0.55f,
+     "Y2_Elephanthappy%04d.png",
+     13,
+     "Y2_Elephantcry%04d.png",
+     11,
+     "g3-elephant1.mp3",
+     "g3-elephant2.mp3",
+     true},
+    {"Lion",
+     {4775, 496},
+     4412,
+     {650, 1274},
+     0.45f,
+     "Y2_Lionhappy%04d.png",
+     12,
+     "Y2_Lioncry%04d.png",
+     10,
+     "g3-nelo1.mp3",
+     "g3-nelo2.mp3",
+     true},
+    {"Dog",
+     {5811, 496},
+     5448,
+     {788, 1258},
+     0.38f,
+     "Y2_Doghappy%04d.png",
+     16,
+     "Y2_Dogcry%04d.png",
+     12,
+     "g3-dog1.mp3",
+     "g3-dog2.mp3",
+     true},
 }};
 const Animal& animalAt(int k) {
     return kAnimalTable[size_t(std::clamp(k, 1, MooncakeLayer::kAnimals) - 1)];
@@ -69,7 +119,8 @@ constexpr std::array<WordGroup, 8> kWordGroups{{
 }};
 
 // The gifts on the boy, by tag 1-5, in his space.
-constexpr std::array<Point, MooncakeLayer::kAnimals> kGiftPlaces{{{54, 242}, {55, 198}, {61, 157}, {55, 117}, {64, 69}}};
+constexpr std::array<Point, MooncakeLayer::kAnimals> kGiftPlaces{
+    {{54, 242}, {55, 198}, {61, 157}, {55, 117}, {64, 69}}};
 // The street's shift on the way to the next animal, by animalIndex.
 constexpr std::array<float, MooncakeLayer::kAnimals> kStreetShift{-640, -684, -600, -800, -636};
 // Where a word's boards stand, for two and for three pieces.
@@ -160,7 +211,9 @@ bool MooncakeLayer::init() {
 
     const Size win = director().visibleSize();
     addRow({.picture = "Y2_Bg0.png", .from = From::File, .fill = Fill::Window, .keep = &bgSprite});
-    for (auto [picture, x] : {std::pair{"Y2_Bg1.png", 1024.0f}, {"Y2_Bg3.png", 5120.0f}, {"Y2_Bg2.png", 3072.0f},
+    for (auto [picture, x] : {std::pair{"Y2_Bg1.png", 1024.0f},
+                              {"Y2_Bg3.png", 5120.0f},
+                              {"Y2_Bg2.png", 3072.0f},
                               {"Y2_Bg4.png", 6352.0f}})
         backArray.emplace_back(addRow({.picture = picture, .from = From::File, .at = {x, 512}}));
     for (int j = 0; j < 7; ++j)
@@ -169,7 +222,11 @@ bool MooncakeLayer::init() {
 
     addRow({.picture = "Y2_PeopleB.png", .at = {258, 546}, .z = 100, .keep = &manSprite});
     for (int tag = kAnimals; tag >= 1; --tag)
-        addRow({.picture = "Y2_Gift.png", .parent = manSprite, .at = kGiftPlaces[size_t(tag - 1)], .z = -1, .tag = tag});
+        addRow({.picture = "Y2_Gift.png",
+                .parent = manSprite,
+                .at = kGiftPlaces[size_t(tag - 1)],
+                .z = -1,
+                .tag = tag});
 
     addGameThingSprite();
     addONgroundSprite();
@@ -178,8 +235,12 @@ bool MooncakeLayer::init() {
 
     addRow({.picture = "Y2_Cake1.png", .at = {win.width / 2, -338}, .keep = &cakeSprite});
     addRow({.picture = "Y2_Cake3.png", .parent = cakeSprite, .at = {40, 86}, .z = -10});
-    Sprite* sign = addRow(
-        {.picture = "Y2_Cake5.png", .parent = cakeSprite, .at = {76, 193}, .z = 1, .tag = kCakeSignTag, .scale = 0.7f});
+    Sprite* sign = addRow({.picture = "Y2_Cake5.png",
+                           .parent = cakeSprite,
+                           .at = {76, 193},
+                           .z = 1,
+                           .tag = kCakeSignTag,
+                           .scale = 0.7f});
     addRow({.picture = "Y2_no3.png", .parent = sign, .at = {145, 117}, .tag = kCakeNumberTag, .scale = 0});
 
     if (cakeSprite) {
@@ -202,9 +263,16 @@ bool MooncakeLayer::init() {
         bloodBar = bar.get();
     }
     addRows({
-        {.picture = "Y2_ShengLi.jpg", .from = From::File, .z = 2999, .visible = false, .fill = Fill::Window,
+        {.picture = "Y2_ShengLi.jpg",
+         .from = From::File,
+         .z = 2999,
+         .visible = false,
+         .fill = Fill::Window,
          .keep = &successBg},
-        {.picture = "Y2_Mousehappy0001.png", .at = {win.width / 2, win.height / 2}, .z = 2999, .visible = false,
+        {.picture = "Y2_Mousehappy0001.png",
+         .at = {win.width / 2, win.height / 2},
+         .z = 2999,
+         .visible = false,
          .keep = &successAnimal},
     });
     setTouchEnabled(true);
@@ -224,25 +292,31 @@ void MooncakeLayer::addGameThingSprite() {
 
 void MooncakeLayer::addONgroundSprite() {
     for (const Animal& a : kAnimalTable) {
-        groundArray.emplace_back(addRow({.picture = "Y2_Zha2.png", .at = {a.gateX, 485}, .anchor = {0.15f, 0.5f}}));
+        groundArray.emplace_back(
+            addRow({.picture = "Y2_Zha2.png", .at = {a.gateX, 485}, .anchor = {0.15f, 0.5f}}));
         groundArray.emplace_back(addRow({.picture = "Y2_Zha1.png", .at = {a.gateX + 4, 462}}));
     }
     int tag = kFirstGroundAnimalTag;
     for (const Animal& a : kAnimalTable)
-        groundArray.emplace_back(addRow({.picture = formatted(("Y2_" + std::string(a.name) + "%04d.png").c_str(), 1).c_str(),
-                                         .at = a.ground,
-                                         .tag = tag++,
-                                         .action = repeatForever(sequence(idleOf(a), delay(1.5s)))}));
+        groundArray.emplace_back(
+            addRow({.picture = formatted(("Y2_" + std::string(a.name) + "%04d.png").c_str(), 1).c_str(),
+                    .at = a.ground,
+                    .tag = tag++,
+                    .action = repeatForever(sequence(idleOf(a), delay(1.5s)))}));
 }
 
 void MooncakeLayer::addWordSprite() {
     for (const auto& group : kWordGroups) {
         Sprites boards;
         for (int n = group.first; n <= group.last; ++n) {
-            Sprite* board = addRow({.picture = "Y2_Gameboard1.png", .at = kParked, .tag = 100 + n, .scale = 0});
+            Sprite* board =
+                addRow({.picture = "Y2_Gameboard1.png", .at = kParked, .tag = 100 + n, .scale = 0});
             if (!board) continue;
             const Size size = board->contentSize();
-            addRow({.picture = "Y2_Gameboard2.png", .parent = board, .at = {size.width / 2, size.height / 2}, .z = -1});
+            addRow({.picture = "Y2_Gameboard2.png",
+                    .parent = board,
+                    .at = {size.width / 2, size.height / 2},
+                    .z = -1});
             addRow({.picture = formatted("game3_%d.png", n).c_str(),
                     .parent = board,
                     .at = {size.width / 2 - 20, size.height / 2},
@@ -255,9 +329,10 @@ void MooncakeLayer::addWordSprite() {
             if (!option) continue;
             const Size size = option->contentSize();
             addRow({.picture = "Y2_BoyA2.png", .parent = option, .at = {size.width / 2, size.height / 2}});
-            addRow({.picture = "Y2_Cake2.png", .parent = option, .at = {79, 77}, .scale = 0.9f, .rotation = 6});
-            Sprite* sign =
-                addRow({.picture = "Y2_Cake5.png", .parent = option, .at = {85, 173}, .scale = 0.6f, .rotation = 5});
+            addRow(
+                {.picture = "Y2_Cake2.png", .parent = option, .at = {79, 77}, .scale = 0.9f, .rotation = 6});
+            Sprite* sign = addRow(
+                {.picture = "Y2_Cake5.png", .parent = option, .at = {85, 173}, .scale = 0.6f, .rotation = 5});
             if (sign) {
                 const Size signSize = sign->contentSize();
                 addRow({.picture = formatted("game2_%d.png", n).c_str(),
@@ -302,7 +377,8 @@ void MooncakeLayer::addfailSprite() {
              .z = 500,
              .tag = kFirstBoardGiftTag + i,
              .visible = false});
-    backButton = add({.picture = "gamehandbb.png", .from = From::File, .at = {bo + 327, 1488}, .z = 500, .scale = 0});
+    backButton =
+        add({.picture = "gamehandbb.png", .from = From::File, .at = {bo + 327, 1488}, .z = 500, .scale = 0});
     retryButton = add({.picture = "g30003.png", .at = {bo + 674, 1484}, .z = 500, .scale = 0});
 }
 
@@ -384,7 +460,8 @@ void MooncakeLayer::groundMoveLeftOne() {
     audio().resumeBackgroundMusic();
     const float d = animalIndex >= 0 && animalIndex < kAnimals ? kStreetShift[size_t(animalIndex)] : 0.0f;
     moveStreet(2s, {d, 0});
-    runAction(sequence(callFunc([this] { manReaptAction(); }), delay(2s), callFunc([this] { groundMoveUp(); })));
+    runAction(
+        sequence(callFunc([this] { manReaptAction(); }), delay(2s), callFunc([this] { groundMoveUp(); })));
 }
 
 void MooncakeLayer::manReaptAction() {
@@ -405,7 +482,8 @@ void MooncakeLayer::stopBoy() {
     for (const auto& gift : manSprite->children()) {
         gift->stopAllActions();
         gift->setRotation(0);
-        if (gift->tag() >= 1 && gift->tag() <= kAnimals) gift->setPosition(kGiftPlaces[size_t(gift->tag() - 1)]);
+        if (gift->tag() >= 1 && gift->tag() <= kAnimals)
+            gift->setPosition(kGiftPlaces[size_t(gift->tag() - 1)]);
     }
     showFrame(manSprite, "Y2_PeopleB.png");
 }
@@ -413,7 +491,8 @@ void MooncakeLayer::stopBoy() {
 void MooncakeLayer::groundMoveUp() {
     moveStreet(1s, {0, 200});
     stopBoy();
-    if (manSprite) manSprite->runAction(sequence(moveBy(1s, {0, 200}), callFunc([this] { gameThingComeOut(); })));
+    if (manSprite)
+        manSprite->runAction(sequence(moveBy(1s, {0, 200}), callFunc([this] { gameThingComeOut(); })));
 }
 
 void MooncakeLayer::gameThingComeOut() {
@@ -480,8 +559,8 @@ void MooncakeLayer::Giftchange() {
     // The lion cub's and the dog's gifts are shown off in front of the boy.
     if (k == 4 || k == 5) manSprite->reorderChild(gift, 1);
     gift->runAction(sequence(rotateTo(0.2s, 10), rotateTo(0.2s, 0), rotateTo(0.2s, 10), rotateTo(0.2s, 0)));
-    gift->runAction(sequence(scaleTo(0.2s, 1.5f), scaleTo(0.2s, 1.0f), scaleTo(0.2s, 1.5f), scaleTo(0.2s, 1.0f),
-                             hide(), delay(1s), callFunc([this] { successScene(); })));
+    gift->runAction(sequence(scaleTo(0.2s, 1.5f), scaleTo(0.2s, 1.0f), scaleTo(0.2s, 1.5f),
+                             scaleTo(0.2s, 1.0f), hide(), delay(1s), callFunc([this] { successScene(); })));
 }
 
 void MooncakeLayer::successScene() {
@@ -568,9 +647,8 @@ void MooncakeLayer::xuanxiangcomein() {
     pool.erase(pool.begin() + std::ptrdiff_t(i2));
 
     // The slot of the right option is uniform over the three.
-    const std::array<std::array<Node*, 3>, 3> bySlot{{{right, wrong1, wrong2},
-                                                      {wrong1, right, wrong2},
-                                                      {wrong1, wrong2, right}}};
+    const std::array<std::array<Node*, 3>, 3> bySlot{
+        {{right, wrong1, wrong2}, {wrong1, right, wrong2}, {wrong1, wrong2, right}}};
     for (size_t slot = 0; slot < 3; ++slot) {
         Node* option = bySlot[s][slot];
         if (!option) continue;
@@ -582,8 +660,8 @@ void MooncakeLayer::xuanxiangcomein() {
             option->runAction(moveBy(0.2s, {0, 200}));
     }
 
-    const bool firstWordOfAnimal = rightCount == 0 || rightCount == 2 || rightCount == 6 || rightCount == 12 ||
-                                   rightCount == 20;
+    const bool firstWordOfAnimal =
+        rightCount == 0 || rightCount == 2 || rightCount == 6 || rightCount == 12 || rightCount == 20;
     if (firstWordOfAnimal && bloodRunning == 0) {
         bloodRunning = 1;
         if (bloodBar) {
@@ -688,8 +766,7 @@ void MooncakeLayer::bloodchange() {
 
 void MooncakeLayer::watchRock() {
     audio().playEffect("g3-timeout.mp3");
-    if (clockSprite)
-        clockSprite->runAction(repeatForever(sequence(rotateTo(0.1s, 10), rotateTo(0.1s, 0))));
+    if (clockSprite) clockSprite->runAction(repeatForever(sequence(rotateTo(0.1s, 10), rotateTo(0.1s, 0))));
 }
 
 // --- end board -----------------------------------------------------------------------------
@@ -721,7 +798,8 @@ void MooncakeLayer::failSpriteDown() {
     audio().playEffect("g3-boarddown.mp3");
     const float bo = boardOffset();
     for (int i = 0; i < kAnimals; ++i)
-        if (Node* gift = getChildByTag(kFirstBoardGiftTag + i)) gift->setPosition(bo + 204 + 143.0f * float(i), 1450);
+        if (Node* gift = getChildByTag(kFirstBoardGiftTag + i))
+            gift->setPosition(bo + 204 + 143.0f * float(i), 1450);
     for (Sprite* button : {backButton, retryButton})
         if (button) button->setScale(0);
     for (int k = 1; k <= kAnimals; ++k) {
@@ -751,7 +829,8 @@ void MooncakeLayer::animalFace() {
     };
     if (n <= 0) {
         for (int k = 1; k <= kAnimals; ++k)
-            if (Sprite* e = boardAnimal(k)) e->runAction(repeatForever(animation(animalAt(k).cry, 3, animalAt(k).cryLast)));
+            if (Sprite* e = boardAnimal(k))
+                e->runAction(repeatForever(animation(animalAt(k).cry, 3, animalAt(k).cryLast)));
         buttonsIn(0s);
         return;
     }
@@ -793,7 +872,8 @@ void MooncakeLayer::animalFace() {
 }
 
 void MooncakeLayer::failSpriteUp() {
-    for (const auto& sprite : failSpriteArray) sprite->runAction(ease(Ease::BounceOut, moveBy(2s, {0, 1000})));
+    for (const auto& sprite : failSpriteArray)
+        sprite->runAction(ease(Ease::BounceOut, moveBy(2s, {0, 1000})));
     if (animalIndex >= 0 && animalIndex < kAnimals) rightCount = kCountBefore[size_t(animalIndex)];
     answerAllowed = true;
     after(2s, [this] { chooseWordzu(); });

@@ -40,8 +40,8 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     static constexpr int kFirstBoardAnimalTag = 601;
     static constexpr int kBloodBarTag = 888;
     static constexpr int kStickerTag = 999;
-    static constexpr int kPieceTag = 1;      // a board's piece picture
-    static constexpr int kCakeSignTag = 1;   // on the count-down cake
+    static constexpr int kPieceTag = 1;       // a board's piece picture
+    static constexpr int kCakeSignTag = 1;    // on the count-down cake
     static constexpr int kCakeNumberTag = 2;  // on the cake's sign
     // Sees every touch before the frame's buttons (menus at -128) do.
     static constexpr int kTouchPriority = -2147483647;

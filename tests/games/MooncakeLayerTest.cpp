@@ -92,8 +92,12 @@ class WordCake : public storytest::StoryTest {
         for (int i = 0; i < 60 * 3 && g->animalIndex == before; ++i) frames(1);
         return rights;
     }
-    eng::Node* groundAnimal(int k) const { return g->getChildByTag(MooncakeLayer::kFirstGroundAnimalTag + k - 1); }
-    eng::Node* boardAnimal(int k) const { return g->getChildByTag(MooncakeLayer::kFirstBoardAnimalTag + k - 1); }
+    eng::Node* groundAnimal(int k) const {
+        return g->getChildByTag(MooncakeLayer::kFirstGroundAnimalTag + k - 1);
+    }
+    eng::Node* boardAnimal(int k) const {
+        return g->getChildByTag(MooncakeLayer::kFirstBoardAnimalTag + k - 1);
+    }
     eng::Node* boardGift(int i) const { return g->getChildByTag(MooncakeLayer::kFirstBoardGiftTag + i); }
     std::string imageOf(const eng::Node* node) const {
         auto* sprite = dynamic_cast<const eng::Sprite*>(node);
@@ -414,7 +418,8 @@ TEST_F(WordCake, EveryAnimalNeedsItsCountOfRightAnswersAndGetsItsGift) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(boardGift(i)->isVisible());
         EXPECT_EQ(boardGift(i)->positionY(), 250);
-        EXPECT_TRUE(imageOf(boardAnimal(i + 1)).find("happy") != std::string::npos) << imageOf(boardAnimal(i + 1));
+        EXPECT_TRUE(imageOf(boardAnimal(i + 1)).find("happy") != std::string::npos)
+            << imageOf(boardAnimal(i + 1));
     }
     EXPECT_EQ(boardAnimal(3)->positionY(), 284);  // the elephant stands 10 higher when happy
     EXPECT_EQ(g->retryButton->scale(), 0);
@@ -459,7 +464,8 @@ TEST_F(WordCake, TimeRunsOutWithTheClockWarningAndTheEndBoardWhereEveryoneCries)
     EXPECT_EQ(g->backButton->positionY(), 488);
     frames(2);
     for (int k = 1; k <= 5; ++k)
-        EXPECT_TRUE(imageOf(boardAnimal(k)).find("ry00") != std::string::npos) << k << imageOf(boardAnimal(k));
+        EXPECT_TRUE(imageOf(boardAnimal(k)).find("ry00") != std::string::npos)
+            << k << imageOf(boardAnimal(k));
     EXPECT_GT(g->retryButton->scale(), 0);  // bouncing in at once
     EXPECT_FALSE(g->failOpen);
     at(2.5);
