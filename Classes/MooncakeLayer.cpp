@@ -144,8 +144,17 @@ Ptr<Action> animation(const char* format, int first, int last) {
     return animate(Animation::createWithFrameNames(Animation::frameNames(format, first, last), kFrameTime));
 }
 
+std::string idleFormat(const Animal& a) {
+    return "Y2_" + std::string(a.name) + "%04d.png";
+}
+
 Ptr<Action> idleOf(const Animal& a) {
-    return animation(("Y2_" + std::string(a.name) + "%04d.png").c_str(), 1, 3);
+    return animation(idleFormat(a).c_str(), 1, 3);
+}
+
+// A list the layer owns takes the sprite (a sprite that could not be made is left out).
+void keepIn(MooncakeLayer::Sprites& list, Sprite* sprite) {
+    if (sprite) list.emplace_back(sprite);
 }
 
 // arc4random() % n from the engine's one random source.
@@ -184,6 +193,25 @@ Sprite* MooncakeLayer::boardAnimal(int k) const {
     return getChildByTag<Sprite>(kFirstBoardAnimalTag + k - 1);
 }
 
+ProgressTimer* MooncakeLayer::addBloodBar(const Ptr<Sprite>& picture, Point midpoint, Point at) {
+    auto bar = ProgressTimer::create(picture);
+    if (!bar) return nullptr;
+    bar->setType(ProgressTimer::Type::Bar);
+    bar->setMidpoint(midpoint);
+    bar->setBarChangeRate({1, 0});
+    bar->setPosition(at);
+    addChild(bar, 100, kBloodBarTag);
+    bloodBar = bar.get();
+    return bloodBar;
+}
+
+void MooncakeLayer::addSticker(Point at) {
+    auto sticker = ParticleSystem::create(kSticker);
+    sticker->setAutoRemoveOnFinish(true);
+    sticker->setPosition(at);
+    addChild(sticker, 101, kStickerTag);
+}
+
 void MooncakeLayer::allowPanel() {
     if (!panelShown()) stopOpen = true;
 }
@@ -215,9 +243,10 @@ bool MooncakeLayer::init() {
                               {"Y2_Bg3.png", 5120.0f},
                               {"Y2_Bg2.png", 3072.0f},
                               {"Y2_Bg4.png", 6352.0f}})
-        backArray.emplace_back(addRow({.picture = picture, .from = From::File, .at = {x, 512}}));
+        keepIn(backArray, addRow({.picture = picture, .from = From::File, .at = {x, 512}}));
     for (int j = 0; j < 7; ++j)
-        backArray.emplace_back(
+        keepIn(
+            backArray,
             addRow({.picture = "Y2_Bg6.png", .from = From::File, .at = {512.0f + 1024.0f * float(j), 384}}));
 
     addRow({.picture = "Y2_PeopleB.png", .at = {258, 546}, .z = 100, .keep = &manSprite});
@@ -253,15 +282,7 @@ bool MooncakeLayer::init() {
     schedule(
         TimerKey::of(&MooncakeLayer::startNumChange), [this](Seconds) { startNumChange(); }, 0.8s, 3, 6.5s);
 
-    if (auto bar = ProgressTimer::create(Sprite::createWithSpriteFrameName("Y2_BloodB.png"))) {
-        bar->setType(ProgressTimer::Type::Bar);
-        bar->setMidpoint({0, 0});
-        bar->setBarChangeRate({1, 0});
-        bar->setPercentage(0);
-        bar->setPosition(win.width / 2, 715);
-        addChild(bar, 100, kBloodBarTag);
-        bloodBar = bar.get();
-    }
+    addBloodBar(Sprite::createWithSpriteFrameName("Y2_BloodB.png"), {0, 0}, {win.width / 2, 715});
     addRows({
         {.picture = "Y2_ShengLi.jpg",
          .from = From::File,
@@ -287,22 +308,21 @@ void MooncakeLayer::addGameThingSprite() {
     });
     Sprite* panelA2 = addRow({.picture = "Y2_GameA2.png", .at = {523, 157}, .visible = false});
     Sprite* panelA1 = addRow({.picture = "Y2_GameA1.png", .at = {523, 157}, .visible = false});
-    for (Sprite* s : {clockSprite, bloodA, bloodB, panelA2, panelA1}) gameThingArray.emplace_back(s);
+    for (Sprite* s : {clockSprite, bloodA, bloodB, panelA2, panelA1}) keepIn(gameThingArray, s);
 }
 
 void MooncakeLayer::addONgroundSprite() {
     for (const Animal& a : kAnimalTable) {
-        groundArray.emplace_back(
-            addRow({.picture = "Y2_Zha2.png", .at = {a.gateX, 485}, .anchor = {0.15f, 0.5f}}));
-        groundArray.emplace_back(addRow({.picture = "Y2_Zha1.png", .at = {a.gateX + 4, 462}}));
+        keepIn(groundArray,
+               addRow({.picture = "Y2_Zha2.png", .at = {a.gateX, 485}, .anchor = {0.15f, 0.5f}}));
+        keepIn(groundArray, addRow({.picture = "Y2_Zha1.png", .at = {a.gateX + 4, 462}}));
     }
     int tag = kFirstGroundAnimalTag;
     for (const Animal& a : kAnimalTable)
-        groundArray.emplace_back(
-            addRow({.picture = formatted(("Y2_" + std::string(a.name) + "%04d.png").c_str(), 1).c_str(),
-                    .at = a.ground,
-                    .tag = tag++,
-                    .action = repeatForever(sequence(idleOf(a), delay(1.5s)))}));
+        keepIn(groundArray, addRow({.picture = formatted(idleFormat(a).c_str(), 1).c_str(),
+                                    .at = a.ground,
+                                    .tag = tag++,
+                                    .action = repeatForever(sequence(idleOf(a), delay(1.5s)))}));
 }
 
 void MooncakeLayer::addWordSprite() {
@@ -358,7 +378,7 @@ void MooncakeLayer::addfailSprite() {
     const Size win = director().visibleSize();
     auto add = [this](const Row& row) {
         Sprite* s = addRow(row);
-        if (s) failSpriteArray.emplace_back(s);
+        keepIn(failSpriteArray, s);
         return s;
     };
     add({.picture = "Y2_Bg7.png", .from = From::File, .at = {win.width / 2, 1388}, .z = 500});
@@ -571,22 +591,28 @@ void MooncakeLayer::successScene() {
     stopOpen = false;
     audio().playEffect(a.win);
     showFrame(successAnimal, formatted(a.happy, 1));
-    successBg->setVisible(true);
-    successAnimal->setVisible(true);
+    for (Sprite* s : {successBg, successAnimal})
+        if (s) s->setVisible(true);
     audio().pauseBackgroundMusic();
     audio().playEffect("game3-guoguan.mp3");
-    successAnimal->runAction(animation(a.happy, 1, a.happyLast));
+    if (successAnimal) successAnimal->runAction(animation(a.happy, 1, a.happyLast));
     if (Node* ground = getChildByTag(kFirstGroundAnimalTag + k - 1)) ground->setVisible(false);
     if (k <= 4) moveStreet(0s, {-400, 0});
     stopBoy();
     if (k <= 4 && manSprite) manSprite->runAction(moveBy(0s, {-400, 0}));
-    successBg->runAction(sequence(delay(3.5s), hide()));
-    successAnimal->runAction(sequence(delay(3.5s), hide(), callFunc([this, k] {
-                                          if (k <= 4)
-                                              groundMoveLeftOne();
-                                          else
-                                              failSpriteDown();
-                                      })));
+    if (successBg) successBg->runAction(sequence(delay(3.5s), hide()));
+    // The overlay's animal carries the way on; without it the way goes on at once.
+    auto next = [this, k] {
+        if (k <= 4)
+            groundMoveLeftOne();
+        else
+            failSpriteDown();
+    };
+    if (!successAnimal) {
+        next();
+        return;
+    }
+    successAnimal->runAction(sequence(delay(3.5s), hide(), callFunc(next)));
 }
 
 // --- word quiz and time bar ----------------------------------------------------------------
@@ -687,10 +713,7 @@ bool MooncakeLayer::onTouchBegan(const Touch& touch) {
         Node* piece = pieceOf(board);
         if (option->tag() == blankTag + 100) {
             audio().playEffect("g3-right.mp3");
-            auto sticker = ParticleSystem::create(kSticker);
-            sticker->setAutoRemoveOnFinish(true);
-            if (board) sticker->setPosition(board->position());
-            addChild(sticker, 101, kStickerTag);
+            if (board) addSticker(board->position());
             if (piece) {
                 piece->setScale(1);
                 piece->stopAllActions();
@@ -707,10 +730,7 @@ bool MooncakeLayer::onTouchBegan(const Touch& touch) {
             Node* right = getChildByTag(blankTag + 100);
             if (right) right->runAction(sequence(delay(1s), hide()));
             if (piece) piece->runAction(sequence(delay(1s), show(), callFunc([this] { soundAudio(); })));
-            auto sticker = ParticleSystem::create(kSticker);
-            sticker->setAutoRemoveOnFinish(true);
-            if (right) sticker->setPosition(right->position() + Point{0, 50});
-            addChild(sticker, 101, kStickerTag);
+            if (right) addSticker(right->position() + Point{0, 50});
             audio().playEffect("g3-wrong.mp3");
         }
         after(1.5s, [this] { xuanxiangOut(); });
@@ -750,14 +770,8 @@ void MooncakeLayer::xuanxiangOut() {
 void MooncakeLayer::bloodchange() {
     if (bloodBar) removeChild(bloodBar, true);
     bloodBar = nullptr;
-    auto bar = ProgressTimer::create(Sprite::create("Y2_Blooda0.png"));
-    if (!bar) return;
-    bar->setType(ProgressTimer::Type::Bar);
-    bar->setMidpoint({1, 0});
-    bar->setBarChangeRate({1, 0});
-    bar->setPosition(572, 715);
-    addChild(bar, 100, kBloodBarTag);
-    bloodBar = bar.get();
+    // It grows from its right edge towards the left.
+    if (!addBloodBar(Sprite::create("Y2_Blooda0.png"), {1, 0}, {572, 715})) return;
 
     const Seconds allowed = timeAllowed();
     bloodBar->runAction(sequence(progressTo(allowed, 100), callFunc([this] { failScene(); })));

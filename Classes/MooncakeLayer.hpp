@@ -138,6 +138,11 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     // While the panel is opening, up or closing the frame's state stands: opening it twice
     // would drop its pieces twice.
     void allowPanel();
+    // The time bar (tag 888, z 100) over `picture`, a bar growing from `midpoint` along x; it
+    // becomes bloodBar. Null when the picture is missing.
+    eng::ProgressTimer* addBloodBar(const eng::Ptr<eng::Sprite>& picture, eng::Point midpoint, eng::Point at);
+    // The sticker burst at `at` (tag 999, z 101), gone when it has finished.
+    void addSticker(eng::Point at);
     // A fresh batch of words: the boards and options of the old one removed, new ones built.
     void freshWords();
     // Shows an atlas frame on a sprite.
