@@ -687,3 +687,18 @@ TEST_F(WordCake, ThePanelCannotBeOpenedTwiceWhenAWordComesWhileItOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+class WordCakeFromTheMenu : public storytest::StoryTest {};
+
+TEST_F(WordCakeFromTheMenu, TheGameMenusThirdCardLeadsIntoTheGame) {
+    startAt("TzGameMenuScene");
+    tap({960, 272});
+    run(0.4s);
+    ASSERT_EQ(screen(), "MooncakeLayer");
+    EXPECT_TRUE(audio().track.ends_with("game3-bgmusic.mp3"));
+    EXPECT_EQ(audio().music, Music::Playing);
+}
+
+}  // namespace
