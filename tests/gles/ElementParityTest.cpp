@@ -33,7 +33,10 @@ class Backends : public EngineTest {
         ASSERT_TRUE(gles_);
         sdl_ = SdlRenderer::createOffscreen(kWidth, kHeight);
         ASSERT_TRUE(sdl_);
+        // Sharp edges magnified far show only the filters (SDL's software triangles take the
+        // nearest texel, GL blends): pictures here are drawn near their own size.
         engine().textures().addTexture("pattern.png", Texture::create(patternImage(128, 96), "pattern.png"));
+        engine().textures().addTexture("page.png", Texture::create(patternImage(1280, 768), "page.png"));
     }
     // The running scene drawn by one backend, then by the other.
     Image drawWith(Renderer& renderer) {
@@ -89,7 +92,7 @@ const ElementCase kElements[] = {
      [](Scene& s, Engine&, auto&) {
          auto turned = pattern(200, 200);
          turned->setRotation(30);
-         turned->setScaleX(2.5f);
+         turned->setScaleX(1.8f);
          turned->setScaleY(0.75f);
          s.addChild(turned);
          auto faded = pattern(500, 200);
@@ -133,11 +136,10 @@ const ElementCase kElements[] = {
                                           {0, 0}, Size(96, 128), "turned");
          auto sprite = Sprite::createWithSpriteFrame(frame);
          sprite->setPosition(400, 384);
-         sprite->setScale(2.5f);
+         sprite->setScale(1.5f);
          s.addChild(sprite);
          auto flipped = Sprite::createWithSpriteFrame(frame);
          flipped->setPosition(850, 384);
-         flipped->setScale(2);
          flipped->setFlipX(true);
          s.addChild(flipped);
      }},
@@ -210,20 +212,21 @@ const ElementCase kElements[] = {
      }},
     {"waves mesh",
      [](Scene& s, Engine&, const std::function<void(Seconds)>& run) {
-         auto sprite = pattern(640, 384);
-         sprite->setScale(4);
+         auto sprite = Sprite::create("page.png");
+         sprite->setPosition(640, 384);
+         sprite->setScale(0.6f);
          s.addChild(sprite);
          sprite->runAction(waves(Seconds(2), {16, 12}, 2, 14, true, true));
          run(Seconds(0.3));
      }},
     {"page turn half way",
      [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
-         auto first = pattern(640, 384);
-         first->setScale(8);
+         auto first = Sprite::create("page.png");
+         first->setPosition(640, 384);
          s.addChild(first);
          auto next = Scene::create();
          auto second = pattern(640, 384);
-         second->setScale(6);
+         second->setScale(2);
          second->setRotation(90);
          next->addChild(second);
          e.director().replaceScene(Transition::pageTurn(Seconds(1), next, false));
@@ -231,8 +234,8 @@ const ElementCase kElements[] = {
      }},
     {"slide in from below",
      [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
-         auto first = pattern(640, 384);
-         first->setScale(8);
+         auto first = Sprite::create("page.png");
+         first->setPosition(640, 384);
          s.addChild(first);
          auto next = Scene::create();
          next->addChild(pattern(300, 300));

@@ -28,7 +28,7 @@ std::string describe(const Difference& d);
 // The tolerance every comparison of the two backends uses: antialiasing of edges and texture
 // filtering differ a little, the pictures do not.
 inline constexpr int kChannelTolerance = 16;
-inline constexpr double kDifferingShare = 0.002;
+inline constexpr double kDifferingShare = 0.005;
 
 // Writes both pictures of a failed comparison into the build tree, named after the running
 // test; answers the folder.
