@@ -7,7 +7,8 @@ PB_PACKAGES=(build-essential cmake pkg-config git python3
   libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 
 pb_missing_packages() {
     local missing=()

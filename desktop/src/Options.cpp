@@ -143,6 +143,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
         error = "--headless needs --script FILE and --trace FILE";
         return false;
     }
+    if (!out.headless && out.renderer == Options::Renderer::Gles) {
+        error = "--renderer gles draws offscreen, with --headless (the window draws with SDL)";
+        return false;
+    }
     if (!out.headless && (!out.script.empty() || !out.trace.empty())) {
         error = "--script and --trace belong to --headless";
         return false;

@@ -3,6 +3,7 @@
 // screenshot must show the same picture within the tolerance, and the traces must agree.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "Headless.hpp"
@@ -71,6 +72,40 @@ TEST(GlesTour, EveryScreenLooksTheSameAsWithTheSoftwareRenderer) {
                                                 << keepPictures(soft, gl);
         RecordProperty(name, describe(d));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlesDriver, RendererOptionIsCheckedAndTheScreenshotFollowsTheSize) {
+    const auto parse = [](std::vector<const char*> argv, std::string& error) {
+        argv.insert(argv.begin(), "picturebook");
+        Options options;
+        const bool ok = parseOptions(int(argv.size()), argv.data(), options, error);
+        return ok ? std::optional<Options>(options) : std::nullopt;
+    };
+    std::string error;
+    EXPECT_FALSE(parse({"--headless", "--script", "s", "--trace", "t", "--renderer", "vulkan"}, error));
+    EXPECT_NE(error.find("--renderer"), std::string::npos) << error;
+    EXPECT_FALSE(parse({"--renderer", "gles"}, error)) << "the window draws with SDL";
+    auto sdl = parse({"--headless", "--script", "s", "--trace", "t"}, error);
+    ASSERT_TRUE(sdl);
+    EXPECT_EQ(sdl->renderer, Options::Renderer::Sdl) << "the default stays";
+
+    TempDir dir;
+    std::ofstream(dir.path() + "script.txt") << "movie-end\nwait 1\nscreenshot " << dir.path() << "small.png\n";
+    const std::string script = dir.path() + "script.txt", trace = dir.path() + "trace.jsonl",
+                      assets = assetDir();
+    auto gles = parse({"--headless", "--script", script.c_str(), "--trace", trace.c_str(), "--assets",
+                       assets.c_str(), "--size", "640x384", "--renderer", "gles"},
+                      error);
+    ASSERT_TRUE(gles) << error;
+    std::ostringstream messages;
+    ASSERT_EQ(runHeadless(*gles, messages), kExitOk) << messages.str();
+    const eng::Image shot = eng::loadImageFile(dir.path() + "small.png");
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 384);
 }
 
 }  // namespace
