@@ -106,4 +106,11 @@ void TextureCache::removeAll() {
     purgeRequested_ = false;
 }
 
+std::vector<std::string> TextureCache::keys() const {
+    std::vector<std::string> out;
+    out.reserve(textures_.size());
+    for (const auto& [key, texture] : textures_) out.push_back(key);
+    return out;
+}
+
 }  // namespace eng

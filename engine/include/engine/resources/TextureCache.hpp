@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/resources/Texture.hpp"
 
@@ -38,6 +39,8 @@ class TextureCache {
     unsigned generation() const { return generation_; }
     size_t count() const { return textures_.size(); }
     bool contains(const std::string& key) const { return findKey(key) != nullptr; }
+    // The keys of every texture held now, in no particular order.
+    std::vector<std::string> keys() const;
     void removeAll();
 
   private:
