@@ -122,7 +122,8 @@ void BM_BusiestScreen(benchmark::State& state) {
         output.finish();
     }
     engine.director().setRenderer(nullptr);
-    state.SetLabel(busiest + ", " + std::to_string(most) + " nodes" + (output.gles ? ", GL ES" : ", software"));
+    state.SetLabel(busiest + ", " + std::to_string(most) + " nodes" +
+                   (output.gles ? ", GL ES" : ", software"));
 }
 // Argument: the backend, software (0) or GL ES (1).
 BENCHMARK(BM_BusiestScreen)->Arg(0)->Arg(1)->ArgName("gles")->Unit(benchmark::kMillisecond);

@@ -81,8 +81,8 @@ TEST_P(Element, LooksTheSameOnBothBackends) {
     ASSERT_TRUE(d.sameSize);
     EXPECT_LE(d.differing, kDifferingShare) << describe(d) << "; pictures in " << keepPictures(soft, gl);
     // The scene is not just the background on both.
-    const Difference fromBlack = compare(Image{kWidth, kHeight, std::vector<uint8_t>(soft.rgba.size(), 0)}, gl,
-                                         kChannelTolerance);
+    const Difference fromBlack =
+        compare(Image{kWidth, kHeight, std::vector<uint8_t>(soft.rgba.size(), 0)}, gl, kChannelTolerance);
     EXPECT_GT(fromBlack.differing, 0.001) << "the GL picture shows the scene";
     RecordProperty("difference", describe(d));
 }
@@ -132,8 +132,8 @@ const ElementCase kElements[] = {
     {"atlas frames stored turned",
      [](Scene& s, Engine& e, auto&) {
          // The 96 x 128 frame lies turned a quarter clockwise in the 128 x 96 picture.
-         auto frame = SpriteFrame::create(e.textures().textureForKey("pattern.png"), Rect(0, 0, 96, 128), true,
-                                          {0, 0}, Size(96, 128), "turned");
+         auto frame = SpriteFrame::create(e.textures().textureForKey("pattern.png"), Rect(0, 0, 96, 128),
+                                          true, {0, 0}, Size(96, 128), "turned");
          auto sprite = Sprite::createWithSpriteFrame(frame);
          sprite->setPosition(400, 384);
          sprite->setScale(1.5f);

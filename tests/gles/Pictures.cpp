@@ -56,9 +56,10 @@ Difference compare(const eng::Image& a, const eng::Image& b, int tolerance) {
 std::string describe(const Difference& d) {
     if (!d.sameSize) return "pictures of different sizes (or none)";
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "worst channel %d, %.3f %% of pixels beyond the tolerance, %.3f %% beyond it around them too",
-                  d.worstChannel, d.beyondTolerance * 100, d.differing * 100);
+    std::snprintf(
+        text, sizeof text,
+        "worst channel %d, %.3f %% of pixels beyond the tolerance, %.3f %% beyond it around them too",
+        d.worstChannel, d.beyondTolerance * 100, d.differing * 100);
     return text;
 }
 

@@ -17,7 +17,7 @@ namespace pbtest {
 // in the 3 x 3 pixels around it, both ways. A wrong picture, flip, colour or blend changes
 // whole areas and is still counted.
 struct Difference {
-    int worstChannel = 0;     // the largest difference of one channel of one pixel (0-255)
+    int worstChannel = 0;        // the largest difference of one channel of one pixel (0-255)
     double beyondTolerance = 0;  // the share of pixels with some channel beyond the tolerance
     double differing = 0;        // the share of pixels differing as said above
     bool sameSize = false;

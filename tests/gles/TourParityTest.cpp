@@ -26,9 +26,9 @@ struct TourRun {
 // Runs the tour with the driver in `dir`, as `./run.sh` does without a display.
 TourRun runTour(const std::string& dir, const char* renderer) {
     const std::string trace = dir + "trace.jsonl";
-    const std::vector<std::string> args = {"picturebook", "--headless", "--script", PB_TOUR, "--trace", trace,
-                                           "--assets",    assetDir(),   "--seed",   "1",     "--renderer",
-                                           renderer};
+    const std::vector<std::string> args = {"picturebook", "--headless", "--script",   PB_TOUR,
+                                           "--trace",     trace,        "--assets",   assetDir(),
+                                           "--seed",      "1",          "--renderer", renderer};
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     Options options;
@@ -68,8 +68,8 @@ TEST(GlesTour, EveryScreenLooksTheSameAsWithTheSoftwareRenderer) {
         ASSERT_EQ(gl.width, 1280) << name;
         ASSERT_EQ(gl.height, 768) << name;
         const Difference d = compare(soft, gl, kChannelTolerance);
-        EXPECT_LE(d.differing, kDifferingShare) << name << ": " << describe(d) << "; pictures in "
-                                                << keepPictures(soft, gl);
+        EXPECT_LE(d.differing, kDifferingShare)
+            << name << ": " << describe(d) << "; pictures in " << keepPictures(soft, gl);
         RecordProperty(name, describe(d));
     }
 }
@@ -94,7 +94,8 @@ TEST(GlesDriver, RendererOptionIsCheckedAndTheScreenshotFollowsTheSize) {
     EXPECT_EQ(sdl->renderer, Options::Renderer::Sdl) << "the default stays";
 
     TempDir dir;
-    std::ofstream(dir.path() + "script.txt") << "movie-end\nwait 1\nscreenshot " << dir.path() << "small.png\n";
+    std::ofstream(dir.path() + "script.txt")
+        << "movie-end\nwait 1\nscreenshot " << dir.path() << "small.png\n";
     const std::string script = dir.path() + "script.txt", trace = dir.path() + "trace.jsonl",
                       assets = assetDir();
     auto gles = parse({"--headless", "--script", script.c_str(), "--trace", trace.c_str(), "--assets",

@@ -112,7 +112,8 @@ EglOffscreen::~EglOffscreen() {
 
 bool EglOffscreen::makeCurrent() {
     auto* display = static_cast<EGLDisplay>(display_);
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_))) return false;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_)))
+        return false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return true;
 }

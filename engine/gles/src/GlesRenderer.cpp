@@ -189,7 +189,8 @@ void GlesRenderer::abandonContext() {
 
 void GlesRenderer::setDesignSize(Size design) {
     if (design.width <= 0 || design.height <= 0) {
-        log("GlesRenderer: a design size of %g x %g has no area", double(design.width), double(design.height));
+        log("GlesRenderer: a design size of %g x %g has no area", double(design.width),
+            double(design.height));
         return;
     }
     design_ = design;
@@ -227,7 +228,8 @@ void GlesRenderer::beginFrame() {
     const auto stride = GLsizei(sizeof(GpuVertex));
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(GpuVertex, x)));
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(GpuVertex, u)));
     glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(GpuVertex, r)));
     glActiveTexture(GL_TEXTURE0);
@@ -277,8 +279,8 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
     if (image.width > maxSide || image.height > maxSide) {
-        log("GlesRenderer: cannot upload \"%s\" (%d x %d): larger than %d", texture.key().c_str(), image.width,
-            image.height, int(maxSide));
+        log("GlesRenderer: cannot upload \"%s\" (%d x %d): larger than %d", texture.key().c_str(),
+            image.width, image.height, int(maxSide));
         return 0;
     }
     GLuint name = 0;
@@ -315,7 +317,8 @@ void GlesRenderer::drawTriangles(const Texture* texture, std::span<const Vertex>
     if (count == 0) return;
     for (size_t i = 0; i < indices.size(); ++i)
         if (indices[i] < 0 || size_t(indices[i]) >= vertices.size()) {
-            log("GlesRenderer: index %d outside the %zu vertices, nothing drawn", indices[i], vertices.size());
+            log("GlesRenderer: index %d outside the %zu vertices, nothing drawn", indices[i],
+                vertices.size());
             return;
         }
 
@@ -340,7 +343,8 @@ void GlesRenderer::drawTriangles(const Texture* texture, std::span<const Vertex>
     if (vertices_.size() + vertices.size() > kMaxBatchVertices) flush();
     const auto base = uint16_t(vertices_.size());
     for (const Vertex& v : vertices)
-        vertices_.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+        vertices_.push_back(
+            {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
     if (indices.empty()) {
         for (size_t i = 0; i < count; ++i) indices_.push_back(uint16_t(base + i));
     } else {
@@ -356,7 +360,8 @@ void GlesRenderer::appendLarge(std::span<const Vertex> vertices, std::span<const
         if (vertices_.size() + 3 > kMaxBatchVertices && i % 3 == 0) flush();
         const Vertex& v = vertices[indices.empty() ? i : size_t(indices[i])];
         indices_.push_back(uint16_t(vertices_.size()));
-        vertices_.push_back({v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
+        vertices_.push_back(
+            {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a});
     }
 }
 
@@ -383,21 +388,9 @@ void GlesRenderer::flush() {
 
 void GlesRenderer::pushClip(const Rect& designRect) {
     flush();
-    // Pixel edges rounded outwards from the design rectangle, then met with the enclosing clip.
-    const float sx = float(width_) / design_.width, sy = float(height_) / design_.height;
-    const float outH = float(height_);
-    const int x0 = int(std::floor(designRect.minX() * sx));
-    const int x1 = int(std::ceil(designRect.maxX() * sx));
-    const int y0 = int(std::floor(outH - designRect.maxY() * sy));
-    const int y1 = int(std::ceil(outH - designRect.minY() * sy));
-    PixelRect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    if (designRect.size.width <= 0 || designRect.size.height <= 0) r.w = r.h = 0;
-    if (!clips_.empty()) {
-        const PixelRect& outer = clips_.back();
-        const int ix0 = std::max(r.x, outer.x), iy0 = std::max(r.y, outer.y);
-        const int ix1 = std::min(r.x + r.w, outer.x + outer.w), iy1 = std::min(r.y + r.h, outer.y + outer.h);
-        r = PixelRect{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
-    }
+    const PixelRect r =
+        clipToPixels(designRect, float(width_) / design_.width, float(height_) / design_.height,
+                     float(height_), clips_.empty() ? nullptr : &clips_.back());
     clips_.push_back(r);
     applyClip();
 }

@@ -29,6 +29,15 @@ class Renderer {
     virtual void popClip() = 0;
 };
 
+// An output rectangle in pixels, origin top left; w or h 0 shows nothing.
+struct PixelRect {
+    int x, y, w, h;
+};
+// A design-space clip rectangle on an output of `outputHeight` pixels scaled by sx, sy: its
+// edges rounded outwards, then met with the enclosing clip `outer` when there is one.
+PixelRect clipToPixels(const Rect& designRect, float sx, float sy, float outputHeight,
+                       const PixelRect* outer);
+
 // Appends the two triangles of a textured quad. `corners` are bottom left, bottom right,
 // top right, top left in design space; `uv` the matching texture coordinates.
 void drawQuad(Renderer& r, const Texture* texture, const Point corners[4], const Point uv[4], Color4B color);

@@ -88,9 +88,6 @@ class GlesRenderer : public Renderer {
         float x, y, u, v;
         uint8_t r, g, b, a;
     };
-    struct PixelRect {
-        int x, y, w, h;  // origin top left, like the SDL backend's
-    };
 
     std::shared_ptr<Owner> owner_;
     int width_ = 0, height_ = 0;
