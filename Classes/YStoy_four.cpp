@@ -76,7 +76,8 @@ void YStoy_four::playVoice() {
     audio().playEffect("p4.mp3");
 }
 
-void YStoy_four::update(float dt) {
+void YStoy_four::update(Seconds frame) {
+    const float dt = float(frame.count());  // the page's counters are fed float steps
     if (jumpPending && jumpWait.advance(Seconds(dt), kFirstJumpAt)) {
         if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
         jump();

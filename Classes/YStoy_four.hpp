@@ -25,7 +25,7 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
 
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds frame) override;
 
     void playVoice();
     void jump();

@@ -182,7 +182,8 @@ void YStoy_one::onTouchEnded(const Touch& touch) {
     postManAction();
 }
 
-void YStoy_one::update(float dt) {
+void YStoy_one::update(Seconds frame) {
+    const float dt = float(frame.count());  // the page counts in float steps
     // The strip that has run off the left edge goes behind the last one.
     if (stripA->positionX() <= -kStripWidth) stripA->setPosition(stripC->positionX() + kStripWidth, 0);
     if (stripB->positionX() <= -kStripWidth) stripB->setPosition(stripA->positionX() + kStripWidth, 0);

@@ -13,7 +13,7 @@ class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchEnded(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds frame) override;
 
     void playTitleEfc();
     void playVice();

@@ -42,7 +42,7 @@ class ProbePage : public TzStoyBaseScene {
         if (hitsTag(kBackArrowTag, p)) backFrontScene(backPage);
         return true;
     }
-    void update(float) override { ++updates; }
+    void update(eng::Seconds) override { ++updates; }
     using TzStoyBaseScene::runRules;
     int nextPage = 2, backPage = 1;
     int ticks = 0, updates = 0;

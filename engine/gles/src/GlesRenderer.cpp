@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
@@ -255,11 +256,12 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     const Image& image = texture.image();
     if (image.empty()) return 0;
     // Only a handle this backend made is read as one.
-    auto* const* release = texture.releaseHandle ? texture.releaseHandle.target<void (*)(void*)>() : nullptr;
+    const auto& releaser = texture.handleRelease(engineKey());
+    auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
     auto* uploaded = release && *release == &releaseUploaded
-                         ? static_cast<UploadedTexture*>(texture.rendererHandle)
+                         ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
-    if (uploaded && texture.rendererGeneration == generation_ && uploaded->owner.lock() == owner_ &&
+    if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
         uploaded->width == image.width && uploaded->height == image.height) {
         opaque = uploaded->opaque;
         return uploaded->name;
@@ -272,9 +274,8 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
         flush();  // the batch still draws the old pixels
         batchTexture_ = 0;
     }
-    if (target.rendererHandle && target.releaseHandle) target.releaseHandle(target.rendererHandle);
-    target.rendererHandle = nullptr;
-    target.rendererGeneration = generation_;
+    target.dropRendererHandle(engineKey());
+    target.setRendererGeneration(generation_, engineKey());
 
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
@@ -302,8 +303,8 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     }
     owner_->textures.insert(name);
     opaque = allOpaque(image);
-    target.rendererHandle = new UploadedTexture{owner_, name, image.width, image.height, opaque};
-    target.releaseHandle = &releaseUploaded;
+    target.setRendererHandle(new UploadedTexture{owner_, name, image.width, image.height, opaque},
+                             &releaseUploaded, engineKey());
     ++uploads_;
     return name;
 }

@@ -71,7 +71,7 @@ void TextureCache::removeUnusedTextures() {
     purgeRequested_ = true;
 }
 
-void TextureCache::purgeIfRequested() {
+void TextureCache::purgeIfRequested(EngineKey) {
     if (!purgeRequested_) return;
     purgeRequested_ = false;
     for (auto it = textures_.begin(); it != textures_.end();) {

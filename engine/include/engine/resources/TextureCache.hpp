@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/resources/Texture.hpp"
 
 namespace eng {
@@ -29,9 +30,9 @@ class TextureCache {
     // of the frame (and right after a replaced scene is destroyed).
     void removeUnusedTextures();
     bool isPurgeRequested() const { return purgeRequested_; }
-    // Engine-internal: runs a requested purge now, dropping the textures only the cache
+    // The director's: runs a requested purge now, dropping the textures only the cache
     // holds (sprites and atlas frames hold theirs).
-    void purgeIfRequested();
+    void purgeIfRequested(EngineKey);
     // Re-reads every file texture from its source after the graphics context was lost
     // (a texture whose file cannot be read keeps its pixels, with a log line), then bumps
     // generation() so renderers upload every texture again.

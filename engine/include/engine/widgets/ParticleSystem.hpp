@@ -102,7 +102,7 @@ class ParticleSystem : public Node {
     void setTexture(const Ptr<Texture>& texture) { texture_ = texture; }
 
     // Emits and moves the particles by dt seconds (the scheduler calls it every frame).
-    void update(float dt) override;
+    void update(Seconds dt) override;
     void draw(Renderer& renderer, const DrawState& state) override;
 
   private:
