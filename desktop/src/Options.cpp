@@ -26,7 +26,8 @@ const char* usage() {
            "  --network on|off        what the host answers to isNetWork (default on)\n"
            "  --installed PACKAGE     a package the host reports as installed (repeatable)\n"
            "  --seed N                seed of the random source (repeatable runs)\n"
-           "  --renderer sdl|gles     draw with SDL's renderer (default) or OpenGL ES 2\n"
+           "  --renderer sdl|gles     draw with SDL's renderer (default) or OpenGL ES 2 (in a\n"
+           "                          window, or offscreen on EGL in headless mode)\n"
            "  --headless              run a script offscreen on simulated time\n"
            "  --script FILE           the script to run (headless)\n"
            "  --trace FILE            where to write the JSON Lines trace (headless)\n"
@@ -141,10 +142,6 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     }
     if (out.headless && (out.script.empty() || out.trace.empty())) {
         error = "--headless needs --script FILE and --trace FILE";
-        return false;
-    }
-    if (!out.headless && out.renderer == Options::Renderer::Gles) {
-        error = "--renderer gles draws offscreen, with --headless (the window draws with SDL)";
         return false;
     }
     if (!out.headless && (!out.script.empty() || !out.trace.empty())) {

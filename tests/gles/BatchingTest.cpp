@@ -130,3 +130,25 @@ TEST_F(Batching, ATextureGivenNewPixelsIsUploadedAgainAndDrawnWithThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Batching, APictureFreedBeforeItsBatchIsSentStillShows) {
+    Image blue;
+    blue.width = blue.height = 8;
+    for (int i = 0; i < 64; ++i) blue.rgba.insert(blue.rgba.end(), {0, 0, 255, 255});
+    gles_->beginFrame();
+    {
+        Ptr<Texture> once = Texture::create(blue, "once");  // made for this frame only
+        const Point corners[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+        const Point uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        drawQuad(*gles_, once.get(), corners, uv, Color4B{255, 255, 255, 255});
+    }
+    gles_->endFrame();
+    const Image out = gles_->readPixels();
+    const uint8_t* p = &out.rgba[(size_t(out.height - 20) * size_t(out.width) + 20) * 4];
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[2], 255);
+}
+
+}  // namespace

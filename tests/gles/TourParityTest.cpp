@@ -88,7 +88,7 @@ TEST(GlesDriver, RendererOptionIsCheckedAndTheScreenshotFollowsTheSize) {
     std::string error;
     EXPECT_FALSE(parse({"--headless", "--script", "s", "--trace", "t", "--renderer", "vulkan"}, error));
     EXPECT_NE(error.find("--renderer"), std::string::npos) << error;
-    EXPECT_FALSE(parse({"--renderer", "gles"}, error)) << "the window draws with SDL";
+    EXPECT_TRUE(parse({"--renderer", "gles"}, error)) << error;
     auto sdl = parse({"--headless", "--script", "s", "--trace", "t"}, error);
     ASSERT_TRUE(sdl);
     EXPECT_EQ(sdl->renderer, Options::Renderer::Sdl) << "the default stays";

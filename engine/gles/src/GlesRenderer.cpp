@@ -15,6 +15,7 @@
 namespace eng {
 
 struct GlesRenderer::Owner {
+    GlesRenderer* renderer = nullptr;
     std::unordered_set<GLuint> textures;  // uploaded by this renderer and not freed yet
 };
 
@@ -33,6 +34,7 @@ void releaseUploaded(void* handle) {
     auto* uploaded = static_cast<UploadedTexture*>(handle);
     // An expired owner means the renderer or its context is gone, and the name with it.
     if (auto owner = uploaded->owner.lock()) {
+        owner->renderer->releasing(uploaded->name);
         glDeleteTextures(1, &uploaded->name);
         owner->textures.erase(uploaded->name);
     }
@@ -100,7 +102,7 @@ GLuint compile(GLenum kind, const char* source) {
 }  // namespace
 
 GlesRenderer::GlesRenderer(int width, int height)
-    : owner_(std::make_shared<Owner>()), width_(width), height_(height) {
+    : owner_(std::make_shared<Owner>(Owner{this, {}})), width_(width), height_(height) {
     vertices_.reserve(kInitialVertices);
     indices_.reserve(kInitialVertices * 3 / 2);
     if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
@@ -244,7 +246,19 @@ void GlesRenderer::beginFrame() {
     batchTexture_ = 0;
 }
 
+void GlesRenderer::releasing(unsigned name) {
+    // A picture freed while the batch still draws it (a texture made for one frame).
+    if (name != batchTexture_) return;
+    flush();
+    batchTexture_ = 0;
+}
+
 void GlesRenderer::endFrame() {
+    if (overlay_ && owner_) {
+        clips_.clear();
+        applyClip();
+        overlay_(*this);
+    }
     flush();
     if (!clips_.empty()) {
         clips_.clear();
@@ -270,10 +284,6 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     // The handle is the renderer's business, not the texture's contents: a const texture
     // may still get a fresh upload.
     auto& target = const_cast<Texture&>(texture);
-    if (uploaded && uploaded->name == batchTexture_ && uploaded->owner.lock() == owner_) {
-        flush();  // the batch still draws the old pixels
-        batchTexture_ = 0;
-    }
     target.dropRendererHandle(engineKey());
     target.setRendererGeneration(generation_, engineKey());
 

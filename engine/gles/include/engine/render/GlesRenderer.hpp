@@ -12,6 +12,7 @@
 // were replaced, or when another renderer uploaded it last. The vertex and index buffers keep
 // their capacity between frames, so a frame allocates nothing once the largest batch was seen.
 // Main thread (the host's GL thread) only, like everything that draws.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,12 +54,15 @@ class GlesRenderer : public Renderer {
     // Sets the GL state it draws with (the host may have changed it), clears the output,
     // drops leftover clips and takes the current engine's texture generation.
     void beginFrame() override;
-    // Sends the last batch.
+    // Draws the overlay, if any, then sends the last batch.
     void endFrame() override;
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                        std::span<const int> indices) override;
     void pushClip(const Rect& designRect) override;
     void popClip() override;
+
+    // Drawn at the end of every frame over the scene, in design space (a title card).
+    void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
 
     // The bound framebuffer as RGBA rows, top row first (the last frame, after endFrame()).
     Image readPixels();
@@ -71,6 +75,10 @@ class GlesRenderer : public Renderer {
     size_t uploadCount() const { return uploads_; }
     // Draw calls sent in the last frame (the current one while it is drawn).
     size_t drawCallsInFrame() const { return drawCalls_; }
+
+    // Called by a texture this renderer uploaded when it is about to free its GL name: a
+    // batch still waiting to draw it is sent first.
+    void releasing(unsigned name);
 
     // Who owns the GL names: textures hold it weakly, so a texture outliving its renderer or
     // its context never frees a name that may belong to something else by then.
@@ -95,6 +103,7 @@ class GlesRenderer : public Renderer {
     Color4B clear_{0, 0, 0, 255};
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int mapLocation_ = -1, samplerLocation_ = -1;
+    std::function<void(Renderer&)> overlay_;
     std::vector<PixelRect> clips_;
     // The batch being gathered: what it draws with and its geometry.
     unsigned batchTexture_ = 0;
