@@ -322,7 +322,7 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
 void GlesRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                  std::span<const int> indices) {
     if (!owner_ || vertices.empty()) return;
-    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;  // clipped away
+    if (clips_.hidesAll()) return;
     // Without indices the vertices are the triangles, three at a time.
     const size_t count = (indices.empty() ? vertices.size() : indices.size()) / 3 * 3;
     if (count == 0) return;
@@ -399,31 +399,27 @@ void GlesRenderer::flush() {
 
 void GlesRenderer::pushClip(const Rect& designRect) {
     flush();
-    const PixelRect r =
-        clipToPixels(designRect, float(width_) / design_.width, float(height_) / design_.height,
-                     float(height_), clips_.empty() ? nullptr : &clips_.back());
-    clips_.push_back(r);
+    clips_.push(designRect, float(width_) / design_.width, float(height_) / design_.height, float(height_));
     applyClip();
 }
 
 void GlesRenderer::popClip() {
-    if (clips_.empty()) {
+    flush();
+    if (!clips_.pop()) {
         log("GlesRenderer: popClip() without a matching pushClip()");
         return;
     }
-    flush();
-    clips_.pop_back();
     applyClip();
 }
 
 void GlesRenderer::applyClip() {
     if (!owner_) return;
     // An empty clip draws nothing at all: drawTriangles() drops draws under one.
-    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) {
+    if (clips_.empty() || clips_.hidesAll()) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const PixelRect& c = clips_.back();
+    const PixelRect& c = clips_.top();
     glEnable(GL_SCISSOR_TEST);
     glScissor(c.x, height_ - (c.y + c.h), c.w, c.h);  // GL counts rows from the bottom
 }

@@ -197,7 +197,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                 std::span<const int> indices) {
     if (vertices.empty()) return;
-    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;  // clipped away
+    if (clips_.hidesAll()) return;
     SDL_Texture* sdlTexture = nullptr;
     UploadedTexture* uploaded = nullptr;
     if (texture) {
@@ -281,27 +281,25 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
 }
 
 void SdlRenderer::pushClip(const Rect& designRect) {
-    const PixelRect r = clipToPixels(designRect, sx_, sy_, outH_, clips_.empty() ? nullptr : &clips_.back());
-    clips_.push_back(r);
+    clips_.push(designRect, sx_, sy_, outH_);
     applyClip();
 }
 
 void SdlRenderer::popClip() {
-    if (clips_.empty()) {
+    if (!clips_.pop()) {
         log("SdlRenderer: popClip() without a matching pushClip()");
         return;
     }
-    clips_.pop_back();
     applyClip();
 }
 
 void SdlRenderer::applyClip() {
     // SDL reads an empty rectangle as "no clipping"; drawTriangles() drops draws under one instead.
-    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) {
+    if (clips_.empty() || clips_.hidesAll()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    const PixelRect& c = clips_.back();
+    const PixelRect& c = clips_.top();
     SDL_Rect rect{c.x, c.y, c.w, c.h};
     SDL_RenderSetClipRect(renderer_, &rect);
 }

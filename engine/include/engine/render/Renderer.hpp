@@ -3,6 +3,7 @@
 // backend maps them to its surface (exact fit: x and y scaled independently).
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/base/Geometry.hpp"
 
@@ -33,10 +34,25 @@ class Renderer {
 struct PixelRect {
     int x, y, w, h;
 };
-// A design-space clip rectangle on an output of `outputHeight` pixels scaled by sx, sy: its
-// edges rounded outwards, then met with the enclosing clip `outer` when there is one.
-PixelRect clipToPixels(const Rect& designRect, float sx, float sy, float outputHeight,
-                       const PixelRect* outer);
+
+// The clip rectangles a backend draws under, in output pixels: a design-space rectangle's
+// edges are rounded outwards, then met with the clip around it.
+class ClipStack {
+  public:
+    // On an output of `outputHeight` pixels, the design space scaled by sx, sy.
+    void push(const Rect& designRect, float sx, float sy, float outputHeight);
+    // False when there was none to pop.
+    bool pop();
+    void clear() { clips_.clear(); }
+    bool empty() const { return clips_.empty(); }
+    // The innermost clip; only when not empty().
+    const PixelRect& top() const { return clips_.back(); }
+    // Whether the innermost clip leaves nothing to draw.
+    bool hidesAll() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
+
+  private:
+    std::vector<PixelRect> clips_;
+};
 
 // Appends the two triangles of a textured quad. `corners` are bottom left, bottom right,
 // top right, top left in design space; `uv` the matching texture coordinates.

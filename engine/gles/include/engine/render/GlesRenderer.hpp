@@ -104,7 +104,7 @@ class GlesRenderer : public Renderer {
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int mapLocation_ = -1, samplerLocation_ = -1;
     std::function<void(Renderer&)> overlay_;
-    std::vector<PixelRect> clips_;
+    ClipStack clips_;
     // The batch being gathered: what it draws with and its geometry.
     unsigned batchTexture_ = 0;
     bool batchBlend_ = true;

@@ -106,7 +106,7 @@ class SdlRenderer : public Renderer {
     float outW_ = 0, outH_ = 0, sx_ = 1, sy_ = 1;
     Color4B clear_{0, 0, 0, 255};
     std::function<void(SdlRenderer&)> overlay_;
-    std::vector<PixelRect> clips_;
+    ClipStack clips_;
     unsigned generation_ = 1;
     size_t uploads_ = 0;
     struct Buffers;  // SDL vertex storage, reused between calls
