@@ -12,6 +12,7 @@
 #include "LocalHost.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
+#include "Startup.hpp"
 #include "Trace.hpp"
 #include "Writable.hpp"
 #include "engine/render/EglOffscreen.hpp"
@@ -129,20 +130,13 @@ class Driver {
             case K::Seed:
                 engine.random().seed(uint64_t(c.number));
                 break;
-            case K::Open: {
-                // Before the first scene runs (the movie is still playing) the screen becomes it.
-                auto scene = ScreenRegistry::createScene(c.text);
-                if (!scene) {
+            case K::Open:
+                if (!openScreen(c.text)) {
                     err_ << scriptName << ":" << c.line << ": the screen \"" << c.text
                          << "\" could not be set up\n";
                     return kExitScript;
                 }
-                if (engine.director().runningScene())
-                    engine.director().replaceScene(scene);
-                else
-                    engine.director().runWithScene(scene);
                 break;
-            }
             case K::Dump:
                 trace_.writeTree(engine.director().runningScene());
                 break;
@@ -188,6 +182,11 @@ int runHeadless(const Options& options, std::ostream& err) {
     const auto script = parseScript(scriptFile, options.script, isScreen, error);
     if (!script) {
         err << error.message << "\n";
+        return kExitScript;
+    }
+    if (auto problem =
+            checkAssetFolder(options.assets, options.start.empty() ? kFirstScreen : options.start)) {
+        err << *problem << "\n";
         return kExitScript;
     }
     std::ofstream traceFile(options.trace, std::ios::out | std::ios::trunc);
@@ -248,6 +247,10 @@ int runHeadless(const Options& options, std::ostream& err) {
     }
     if (gl && !glue::glesRenderer()) {
         err << "the GL ES renderer could not be set up in the offscreen context\n";
+        return kExitFailure;
+    }
+    if (!options.start.empty() && !openScreen(options.start)) {
+        err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
     Screenshooter screenshot = [&](const std::string& path) {

@@ -50,6 +50,9 @@ struct ScriptError {
 std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
                                                 bool (*isScreen)(const std::string&), ScriptError& error);
 
+// Every command's usage, one a line, indented, for --help.
+std::string scriptCommandsHelp();
+
 // Seconds rounded to whole frames of 1/60 s.
 long long secondsToFrames(double seconds);
 

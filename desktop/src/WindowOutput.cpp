@@ -26,8 +26,9 @@ class SdlOutput : public WindowOutput {
         }
         renderer_->setOverlay([overlay](eng::SdlRenderer& r) { overlay(r, r.designSize()); });
     }
+    void setViewport(std::optional<eng::Rect> pixels) override { renderer_->setViewport(pixels); }
+    bool saveScreenshot(const std::string& path) override { return renderer_->saveScreenshot(path); }
     void present() override {}  // the renderer's endFrame() presents
-    void resized() override {}  // the renderer follows the drawable at each frame
 
   private:
     std::unique_ptr<eng::SdlRenderer> renderer_;
@@ -49,30 +50,37 @@ class GlesOutput : public WindowOutput {
     std::string backendName() const override { return "OpenGL ES 2 (the renderer entry's own)"; }
     void setOverlay(Overlay overlay) override {
         overlay_ = std::move(overlay);
-        attached_ = nullptr;
+        follow();
     }
-    void present() override {
-        // The renderer entry makes a new renderer with every surface; the overlay follows it.
+    void setViewport(std::optional<eng::Rect> pixels) override {
+        viewport_ = pixels;
+        follow();
+    }
+    bool saveScreenshot(const std::string& path) override {
         eng::GlesRenderer* gles = glue::glesRenderer();
-        if (gles && gles != attached_) {
-            if (overlay_)
-                gles->setOverlay([this, gles](eng::Renderer& r) { overlay_(r, gles->designSize()); });
-            else
-                gles->setOverlay({});
-            attached_ = gles;
-        }
-        SDL_GL_SwapWindow(window_);
+        return gles && gles->saveScreenshot(path);
     }
-    void resized() override {
-        const eng::Size px = pixelSize();
-        if (auto* gles = glue::glesRenderer()) gles->setOutputSize(int(px.width), int(px.height));
-    }
+    void present() override { SDL_GL_SwapWindow(window_); }
 
   private:
+    // The renderer entry makes a new renderer with every surface: the drawable's size, the
+    // book's area and the overlay are handed to the current one.
+    void follow() {
+        eng::GlesRenderer* gles = glue::glesRenderer();
+        if (!gles) return;
+        const eng::Size px = pixelSize();
+        gles->setOutputSize(int(px.width), int(px.height));
+        gles->setViewport(viewport_);
+        if (overlay_)
+            gles->setOverlay([this, gles](eng::Renderer& r) { overlay_(r, gles->designSize()); });
+        else
+            gles->setOverlay({});
+    }
+
     SDL_Window* window_;
     SDL_GLContext context_;
     Overlay overlay_;
-    eng::GlesRenderer* attached_ = nullptr;
+    std::optional<eng::Rect> viewport_;
 };
 
 }  // namespace

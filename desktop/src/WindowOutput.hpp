@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Options.hpp"
@@ -35,10 +36,12 @@ class WindowOutput {
     virtual eng::Size pixelSize() const = 0;
     virtual std::string backendName() const = 0;
     virtual void setOverlay(Overlay overlay) = 0;
+    // Draws into that part of the drawable only (pixels, origin top left), or all of it.
+    virtual void setViewport(std::optional<eng::Rect> pixels) = 0;
+    // The frame drawn so far (from the overlay: as it will be shown) as a PNG file.
+    virtual bool saveScreenshot(const std::string& path) = 0;
     // After each frame: shows it (a GL ES window swaps its buffers).
     virtual void present() = 0;
-    // The window's size changed: the output follows the drawable.
-    virtual void resized() = 0;
 };
 
 }  // namespace desk

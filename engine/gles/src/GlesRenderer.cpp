@@ -208,6 +208,18 @@ void GlesRenderer::setOutputSize(int width, int height) {
     height_ = height;
 }
 
+GlesRenderer::Area GlesRenderer::area() const {
+    if (!viewport_ || viewport_->size.width < 1 || viewport_->size.height < 1) return {0, 0, width_, height_};
+    const int x = int(std::lround(viewport_->origin.x)), y = int(std::lround(viewport_->origin.y));
+    const int w = int(std::lround(viewport_->size.width)), h = int(std::lround(viewport_->size.height));
+    return {x, height_ - (y + h), w, h};
+}
+
+Size GlesRenderer::outputSize() const {
+    const Area a = area();
+    return Size(float(a.w), float(a.h));
+}
+
 void GlesRenderer::beginFrame() {
     drawCalls_ = 0;
     vertices_.clear();
@@ -215,7 +227,7 @@ void GlesRenderer::beginFrame() {
     clips_.clear();
     if (!owner_) return;
     if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
-    glViewport(0, 0, width_, height_);
+    glViewport(0, 0, width_, height_);  // the clear covers the whole output
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -243,6 +255,8 @@ void GlesRenderer::beginFrame() {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    const Area a = area();
+    glViewport(a.x, a.y, a.w, a.h);
     batchTexture_ = 0;
 }
 
@@ -399,7 +413,8 @@ void GlesRenderer::flush() {
 
 void GlesRenderer::pushClip(const Rect& designRect) {
     flush();
-    clips_.push(designRect, float(width_) / design_.width, float(height_) / design_.height, float(height_));
+    const Size out = outputSize();
+    clips_.push(designRect, out.width / design_.width, out.height / design_.height, out.height);
     applyClip();
 }
 
@@ -419,30 +434,34 @@ void GlesRenderer::applyClip() {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
+    // Clips lie in the drawn area, origin top left; GL's scissor in the output, rows counted
+    // from the bottom.
     const PixelRect& c = clips_.top();
+    const Area a = area();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(c.x, height_ - (c.y + c.h), c.w, c.h);  // GL counts rows from the bottom
+    glScissor(a.x + c.x, a.y + a.h - (c.y + c.h), c.w, c.h);
 }
 
 Image GlesRenderer::readPixels() {
     Image image;
-    if (!owner_ || width_ <= 0 || height_ <= 0) return image;
+    const Area a = area();
+    if (!owner_ || a.w <= 0 || a.h <= 0) return image;
     flush();
-    image.width = width_;
-    image.height = height_;
-    image.rgba.resize(size_t(width_) * size_t(height_) * 4);
+    image.width = a.w;
+    image.height = a.h;
+    image.rgba.resize(size_t(a.w) * size_t(a.h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glReadPixels(a.x, a.y, a.w, a.h, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
         log("GlesRenderer: cannot read the output: GL error 0x%x", error);
         return Image{};
     }
     // GL's rows run bottom to top.
-    const size_t row = size_t(width_) * 4;
+    const size_t row = size_t(a.w) * 4;
     std::vector<uint8_t> swap(row);
-    for (int y = 0; y < height_ / 2; ++y) {
+    for (int y = 0; y < a.h / 2; ++y) {
         uint8_t* top = image.rgba.data() + size_t(y) * row;
-        uint8_t* bottom = image.rgba.data() + size_t(height_ - 1 - y) * row;
+        uint8_t* bottom = image.rgba.data() + size_t(a.h - 1 - y) * row;
         std::memcpy(swap.data(), top, row);
         std::memcpy(top, bottom, row);
         std::memcpy(bottom, swap.data(), row);

@@ -14,6 +14,7 @@
 // Main thread (the host's GL thread) only, like everything that draws.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,12 @@ class GlesRenderer : public Renderer {
     Size designSize() const { return design_; }
     // The output in pixels (the surface's size; the host tells when it changes).
     void setOutputSize(int width, int height);
-    Size outputSize() const { return Size(float(width_), float(height_)); }
+    // The part of the output drawn into (the viewport's size when there is one).
+    Size outputSize() const;
+    // Draws into that part of the output only (pixels, origin top left; a window keeping the
+    // design's proportions), the design space stretched over it; beginFrame() still clears the
+    // whole output. Null: the whole output. Taken at the next beginFrame().
+    void setViewport(std::optional<Rect> pixels) { viewport_ = pixels; }
     // What beginFrame() clears the output to (opaque black by default).
     void setClearColor(Color4B color) { clear_ = color; }
 
@@ -64,7 +70,8 @@ class GlesRenderer : public Renderer {
     // Drawn at the end of every frame over the scene, in design space (a title card).
     void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
 
-    // The bound framebuffer as RGBA rows, top row first (the last frame, after endFrame()).
+    // The drawn part of the bound framebuffer as RGBA rows, top row first (the last frame,
+    // after endFrame(); or the frame so far, from the overlay).
     Image readPixels();
     // Writes the output as a PNG file; false, with a log line, when it cannot.
     bool saveScreenshot(const std::string& path);
@@ -90,6 +97,11 @@ class GlesRenderer : public Renderer {
     unsigned textureFor(const Texture& texture, bool& opaque);
     void flush();
     void applyClip();
+    // The drawn area in GL's window coordinates (origin bottom left).
+    struct Area {
+        int x, y, w, h;
+    };
+    Area area() const;
     void appendLarge(std::span<const Vertex> vertices, std::span<const int> indices);
 
     struct GpuVertex {
@@ -100,6 +112,7 @@ class GlesRenderer : public Renderer {
     std::shared_ptr<Owner> owner_;
     int width_ = 0, height_ = 0;
     Size design_{1280, 768};
+    std::optional<Rect> viewport_;
     Color4B clear_{0, 0, 0, 255};
     unsigned program_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, white_ = 0;
     int mapLocation_ = -1, samplerLocation_ = -1;
