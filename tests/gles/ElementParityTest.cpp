@@ -248,3 +248,41 @@ INSTANTIATE_TEST_SUITE_P(Gles, Element, ::testing::ValuesIn(kElements),
                          [](const auto& param) { return caseName(param.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A window keeping the book's proportions draws into part of its output only: the design
+// space, the scroll view's clip and the read-back picture all lie in that part on both.
+TEST_F(Backends, AViewportHoldsTheWholePictureAndItsClipsOnBoth) {
+    auto scene = Scene::create();
+    auto page = Sprite::create("page.png");
+    page->setPosition(640, 384);
+    scene->addChild(page);
+    auto view = ScrollView::create(Size(300, 200));
+    auto picture = pattern(0, 0);
+    picture->setAnchorPoint({0, 0});
+    picture->setScale(3);
+    view->container()->addChild(picture);
+    view->setContentSize(Size(384, 288));
+    view->setPosition(500, 300);
+    scene->addChild(view);
+    engine().director().runWithScene(scene);
+    frames(1);
+    const Rect area(200, 100, 640, 384);
+    gles_->setViewport(area);
+    sdl_->setViewport(area);
+    const Image soft = drawWith(*sdl_);
+    const Image gl = drawWith(*gles_);
+    ASSERT_EQ(gl.width, 640);
+    ASSERT_EQ(gl.height, 384);
+    const Difference d = compare(soft, gl, kChannelTolerance);
+    ASSERT_TRUE(d.sameSize) << soft.width << " x " << soft.height;
+    EXPECT_LE(d.differing, kDifferingShare) << describe(d) << "; pictures in " << keepPictures(soft, gl);
+    gles_->setViewport(std::nullopt);
+    const Image whole = gles_->readPixels();
+    ASSERT_EQ(whole.width, kWidth);
+    const uint8_t* outside = &whole.rgba[(size_t(50) * size_t(kWidth) + 50) * 4];
+    EXPECT_EQ(outside[0] + outside[1] + outside[2], 0) << "beside the viewport the output stays clear";
+}
+
+}  // namespace
