@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "TzCardScene.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzMooncake.hpp"
@@ -47,6 +48,7 @@ const std::vector<Entry>& table() {
         screen<TzGameMenuScene>(),
         screen<TzMooncake>(),
         screen<TzParentReadScene>(),
+        screen<TzCardScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),
         screen<YStoy_three>(),

@@ -40,7 +40,7 @@ TEST_F(Screens, AnUnknownScreenIsLoggedAndChangesNothing) {
 namespace {
 
 // Screens still being written; every name any screen leads to is in the table once they land.
-const std::set<std::string> kNotYetBuilt = {"TzCardScene", "MooncakeLayer"};
+const std::set<std::string> kNotYetBuilt = {"MooncakeLayer"};
 
 TEST(ScreenTable, EveryScreenAnyScreenLeadsToIsInTheTable) {
     std::vector<std::string> targets;
