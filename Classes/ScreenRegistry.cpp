@@ -5,7 +5,9 @@
 #include <set>
 #include <utility>
 
+#include "MooncakeLayer.hpp"
 #include "ScreenAssets.hpp"
+#include "TzCardScene.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzMooncake.hpp"
@@ -48,7 +50,9 @@ const std::vector<Entry>& table() {
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
         screen<TzMooncake>(),
+        screen<MooncakeLayer>(),
         screen<TzParentReadScene>(),
+        screen<TzCardScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),
         screen<YStoy_three>(),

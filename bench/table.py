@@ -194,7 +194,7 @@ def main():
     sprite = []
     for n in (100, 2000, 10000):
         for turned in (0, 1):
-            e = render.get(f"BM_EngineSprites/n:{n}/turned:{turned}")
+            e = render.get(f"BM_EngineSprites/n:{n}/turned:{turned}/gles:0")
             p = render.get(f"BM_PlainSdlSprites/n:{n}/turned:{turned}")
             if e and p:
                 sprite.append(f"{n:,} {'turned' if turned else 'upright'}: {rt(e)[0]:.2f} / {rt(p)[0]:.2f} ms "
@@ -202,10 +202,18 @@ def main():
     if sprite:
         w("| N sprites of 64 x 64 drawn by the engine against plain SDL doing the same work (same calls, "
           "same blending), engine / SDL, one run (`bench_render`) | " + "; ".join(sprite) + " |")
-    busiest = render.get("BM_BusiestScreen")
+    busiest = render.get("BM_BusiestScreen/gles:0")
     if busiest:
         w(f"| drawing the busiest registered screen (`bench_render`) | {rt(busiest)[0]:.2f} ms "
           f"({busiest.get('label', '')}) |")
+    gl = render.get("BM_BusiestScreen/gles:1")
+    gl_sprites = [f"{n:,} {'turned' if t else 'upright'} {rt(b)[0]:.1f} ms"
+                  for n in (100, 2000, 10000) for t in (0, 1)
+                  if (b := render.get(f"BM_EngineSprites/n:{n}/turned:{t}/gles:1"))]
+    if gl or gl_sprites:
+        w("| the GL ES backend, offscreen EGL on Mesa's llvmpipe (a GPU emulated on the CPU's threads, so "
+          "wall time depends on free cores), each frame finished (`bench_render`, `gles:1`) | "
+          + (f"busiest screen {rt(gl)[0]:.2f} ms; " if gl else "") + "engine sprites: " + "; ".join(gl_sprites) + " |")
     acts = []
     for n in (1000, 10000, 100000):
         b = actions.get(f"BM_StepNodes/{n}")

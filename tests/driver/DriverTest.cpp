@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
         BadScript{"UnknownScreen", "open NoSuchScene\n", 1,
-                  "no screen is called \"NoSuchScene\" (screens: TzGameMenuScene, TzMainMenuScene, "},
+                  "no screen is called \"NoSuchScene\" (screens: "},
         BadScript{"ScreenshotNotPng", "screenshot out.jpg\n", 1, "FILE \"out.jpg\" must end in .png"},
         BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"}),
     [](const auto& tp) { return std::string(tp.param.name); });
@@ -383,9 +383,9 @@ TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
 
     const auto [startStatus, start] = shell(std::string(PB_PICTUREBOOK) + " --start TzNoSuchScene");
     EXPECT_EQ(startStatus, 2);
-    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: TzGameMenuScene,"),
-              std::string::npos)
+    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: "), std::string::npos)
         << start;
+    EXPECT_NE(start.find("TzGameMenuScene, TzMainMenuScene, "), std::string::npos) << start;
 }
 
 TEST_F(Driver, TheTourVisitsEveryScreenAndShootsEach) {
