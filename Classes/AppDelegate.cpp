@@ -3,6 +3,7 @@
 #include "ANDROIDPlayMovie.hpp"
 #include "AdSeam.hpp"
 #include "AppConfig.hpp"
+#include "ScreenRegistry.hpp"
 #include "TzMainMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
@@ -37,6 +38,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     else
         eng::log("ads: no ad service, the ad list is not fetched");
 
+    // The menu's pictures are decoded side by side by the loader threads (and this thread)
+    // while its build takes them one by one.
+    const auto ahead = ScreenRegistry::prefetch(TzMainMenuScene::className());
     eng::Ptr<eng::Scene> menu = TzMainMenuScene::scene(false);
     ANDROIDPlayMovie::create(menu);
     ANDROIDPlayMovie::PlayVideo();

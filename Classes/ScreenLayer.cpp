@@ -191,11 +191,8 @@ void ScreenLayer::preload(std::initializer_list<const char*> files) {
 }
 
 void ScreenLayer::prefetchScreen(const std::string& className) {
-    auto& textures = Engine::current().textures();
-    const ScreenRegistry::Assets assets = ScreenRegistry::assetsOf(className);
-    for (const auto& plist : assets.atlases)
-        if (!Engine::current().frames().isLoaded(plist)) preloaded_.push_back(textures.prefetchAtlas(plist));
-    for (const auto& file : assets.pictures) preloaded_.push_back(textures.prefetch(file));
+    auto held = ScreenRegistry::prefetch(className);
+    preloaded_.insert(preloaded_.end(), held.begin(), held.end());
 }
 
 void ScreenLayer::preloadFont(const char* font, float size) {

@@ -152,6 +152,16 @@ ScreenRegistry::Assets ScreenRegistry::assetsOf(const std::string& className) {
     return out;
 }
 
+std::vector<eng::TextureCache::Prefetch> ScreenRegistry::prefetch(const std::string& className) {
+    eng::Engine& engine = eng::Engine::current();
+    const Assets assets = assetsOf(className);
+    std::vector<eng::TextureCache::Prefetch> held;
+    for (const auto& plist : assets.atlases)
+        if (!engine.frames().isLoaded(plist)) held.push_back(engine.textures().prefetchAtlas(plist));
+    for (const auto& file : assets.pictures) held.push_back(engine.textures().prefetch(file));
+    return held;
+}
+
 ScreenRegistry::Override::Override(std::string className, Factory factory) : className_(std::move(className)) {
     overrides().emplace_back(className_, std::move(factory));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Ref.hpp"
+#include "engine/resources/TextureCache.hpp"
 #include "engine/scene/Scene.hpp"
 
 class ScreenRegistry {
@@ -39,6 +40,9 @@ class ScreenRegistry {
         std::vector<std::string> atlases;
     };
     static Assets assetsOf(const std::string& className);
+    // Hands those to the loader threads (atlases not loaded yet, pictures not decoded yet) and
+    // answers the handles: while they are held, building the screen takes the decoded pixels.
+    static std::vector<eng::TextureCache::Prefetch> prefetch(const std::string& className);
 
     // For tests: while it lives, the name makes scenes with `factory` instead of the table's
     // (a name the table lacks is added). Overrides nest; the newest wins.

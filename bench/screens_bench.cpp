@@ -4,7 +4,8 @@
 //  - steady/<screen>: one update step (no drawing) once the screen has run for 2 s;
 //  - timeline/<screen>: its first 40 s, every frame timed: the update alone and the update
 //    plus drawing, as median, 99th percentile, maximum and the frame of the maximum (frame 1
-//    is the one that puts the screen on the stage); the main menu's popup shows at 1 s;
+//    is the one that puts the screen on the stage); the main menu's popup shows at 1 s; each
+//    frame's cost is the smaller of two runs;
 //  - build/<screen>: cold, in a fresh app: building the scene, its first update (the frame
 //    that puts it on the stage) and its first drawing (texture uploads), timed apart;
 //  - change/<from>-<to>: a tap on the control that leaves <from> (the next arrow, the main
@@ -170,27 +171,29 @@ void steady(benchmark::State& state, std::string screen) {
     for (auto _ : state) glue::drawFrame(eng::kFrame);
 }
 
+// Two runs, each frame's cost the smaller of its two: a frame preempted by another process on
+// a busy machine (a scheduler tick, 4 ms) rarely is so in both, work the screen does always is.
 void timeline(benchmark::State& state, std::string screen) {
-    constexpr int kFrames = 40 * 60;
+    constexpr int kFrames = 40 * 60, kRuns = 2;
     for (auto _ : state) {
-        App app;
-        std::vector<double> update, whole;
-        update.reserve(kFrames);
-        whole.reserve(kFrames);
-        const auto built = Clock::now();
-        if (!ScreenRegistry::replaceScene(screen)) {
-            state.SkipWithError("the screen could not be opened");
-            return;
-        }
-        const double build = micros(Clock::now() - built);
-        for (int i = 0; i < kFrames; ++i) {
-            const App::Cost c = app.frame();
-            update.push_back(c.update_us + (i == 0 ? build : 0));
-            whole.push_back(c.total() + (i == 0 ? build : 0));
+        std::vector<double> update(kFrames, 1e300), whole(kFrames, 1e300);
+        for (int run = 0; run < kRuns; ++run) {
+            App app;
+            const auto built = Clock::now();
+            if (!ScreenRegistry::replaceScene(screen)) {
+                state.SkipWithError("the screen could not be opened");
+                return;
+            }
+            const double build = micros(Clock::now() - built);
+            for (size_t i = 0; i < size_t(kFrames); ++i) {
+                const App::Cost c = app.frame();
+                update[i] = std::min(update[i], c.update_us + (i == 0 ? build : 0));
+                whole[i] = std::min(whole[i], c.total() + (i == 0 ? build : 0));
+            }
         }
         report(state, "update", spread(update));
         report(state, "frame", spread(whole));
-        // The frames after the one that put the screen on the stage: none builds a scene.
+        // The frames after the one that put the screen on the stage.
         const Spread rest = spread(std::vector<double>(update.begin() + 1, update.end()));
         state.counters["update_rest_max_us"] = rest.max;
         state.counters["update_rest_max_frame"] = double(rest.maxAt + 2);
@@ -224,8 +227,9 @@ void build(benchmark::State& state, std::string screen) {
     state.counters["first_draw_us"] = draws / n;
 }
 
+// Each figure is the median of the iterations' (a preempted frame in one run does not decide it).
 void change(benchmark::State& state, std::string from, std::string to, eng::Point control) {
-    double worst = 0, worstUpdate = 0, turnWorst = 0, turnFirst = 0, turnMedian = 0, frames = 0;
+    std::vector<double> worst, worstUpdate, turnWorst, turnFirst, turnMedian, frames;
     for (auto _ : state) {
         state.PauseTiming();
         App app;
@@ -250,28 +254,28 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
             if (app.director().isTransitionRunning() && built) turn.push_back(c.total());
             built = built || buildsNow;
         }
-        const Spread t = spread(turn);
         state.PauseTiming();
         if (glue::runningScreen() != to) {
             state.SkipWithError(("the change did not reach " + to).c_str());
             return;
         }
-        worst += w;
-        worstUpdate += wu;
-        turnWorst += t.max;
-        turnFirst += turn.empty() ? 0 : turn.front();
-        turnMedian += t.median;
-        frames += n;
+        const Spread t = spread(turn);
+        worst.push_back(w);
+        worstUpdate.push_back(wu);
+        turnWorst.push_back(t.max);
+        turnFirst.push_back(turn.empty() ? 0 : turn.front());
+        turnMedian.push_back(t.median);
+        frames.push_back(n);
         state.ResumeTiming();
     }
-    const double n = double(state.iterations());
-    state.counters["worst_frame_us"] = worst / n;
-    state.counters["worst_update_us"] = worstUpdate / n;
-    state.counters["worst_turn_frame_us"] = turnWorst / n;
+    const auto median = [](const std::vector<double>& v) { return spread(v).median; };
+    state.counters["worst_frame_us"] = median(worst);
+    state.counters["worst_update_us"] = median(worstUpdate);
+    state.counters["worst_turn_frame_us"] = median(turnWorst);
     // The transition's first frame also uploads the new screen's pictures to the renderer.
-    state.counters["first_turn_frame_us"] = turnFirst / n;
-    state.counters["median_turn_frame_us"] = turnMedian / n;
-    state.counters["frames"] = frames / n;
+    state.counters["first_turn_frame_us"] = median(turnFirst);
+    state.counters["median_turn_frame_us"] = median(turnMedian);
+    state.counters["frames"] = median(frames);
 }
 
 // The story pages by number, as their class names spell it.

@@ -66,6 +66,11 @@ def time_driver(build, runs=9):
                        check=True, capture_output=True)
         with open(times) as f:
             frames = [json.loads(line) for line in f]
+        floor = []
+        for _ in range(runs):
+            start = time.perf_counter()
+            subprocess.run([exe, "--list-screens"], check=True, capture_output=True)
+            floor.append((time.perf_counter() - start) * 1000)
         env = dict(os.environ, LD_DEBUG="statistics")
         r = subprocess.run([exe, "--headless", "--script", script, "--trace", trace],
                            capture_output=True, text=True, env=env)
@@ -73,9 +78,16 @@ def time_driver(build, runs=9):
         loader_ms = None
         if loader:
             value, unit = float(loader.group(1)), loader.group(2)
-            loader_ms = value / 1e6 if unit.startswith("n") else value / 1e3 if unit.startswith("u") else value
+            # Counted in cycles: the clock of the first core (close enough for a few ms).
+            mhz = 0.0
+            with open("/proc/cpuinfo") as f:
+                for line in f:
+                    if line.startswith("cpu MHz"):
+                        mhz = float(line.split(":")[1])
+                        break
+            loader_ms = value / (mhz * 1e3) if unit.startswith("cycle") and mhz else None
         libs = subprocess.run(["ldd", exe], capture_output=True, text=True).stdout.count("=>")
-    return walls, frames, loader_ms, libs
+    return walls, frames, loader_ms, libs, statistics.median(floor)
 
 
 def verdict(ok):
@@ -94,7 +106,7 @@ def main():
     actions = load(a.results, "actions")
     particles = load(a.results, "particles")
     http = load(a.results, "http")
-    walls, frames, loader_ms, libs = time_driver(a.build)
+    walls, frames, loader_ms, libs, floor_ms = time_driver(a.build)
 
     def by(prefix):
         out = {}
@@ -127,12 +139,12 @@ def main():
     turn_worst = max((b.get("worst_turn_frame_us", 0) for b in change.values()), default=0)
     w("| goal | measured | |")
     w("|---|---|---|")
+    loader = f"the dynamic loader {loader_ms:.0f} ms of it, " if loader_ms is not None else ""
     w(f"| launch to the first main-menu frame, headless, ≤ 50 ms | whole process {wall_med:.0f} ms "
-      f"(median of {len(walls)}, {min(walls):.0f}-{max(walls):.0f}); of it the dynamic loader "
-      f"{loader_ms:.0f} ms for {libs} shared libraries, the launch (engine, app, menu) "
-      f"{ms(launch_us)} ms, the first menu frame {ms(first_menu)} ms | {verdict(wall_med <= 50)} |"
-      if loader_ms is not None else
-      f"| launch, headless, ≤ 50 ms | whole process {wall_med:.0f} ms | {verdict(wall_med <= 50)} |")
+      f"(median of {len(walls)}, {min(walls):.0f}-{max(walls):.0f}): a process that starts and stops at once "
+      f"(`--list-screens`, {libs} shared libraries) {floor_ms:.0f} ms ({loader}the rest their initialisers "
+      f"and exit), the launch (engine, app, menu) {ms(launch_us)} ms, the first menu frame {ms(first_menu)} ms | "
+      f"{verdict(wall_med <= 50)} |")
     w(f"| whole headless process for `movie-end`, `frames 1` ≤ 60 ms | {wall_med:.0f} ms | "
       f"{verdict(wall_med <= 60)} |")
     w(f"| opening a story page ≤ 15 ms of update (through the app: tap, pulse, build) | worst "
@@ -221,12 +233,12 @@ def main():
             acts.append(f"{n:,}: {rt(b)[0]:.0f} {rt(b)[1]} ({b.get('per_node', 0) * 1e9:.0f} ns a node)")
     if acts:
         w("| one frame of N nodes running endless eased sequences (`bench_actions`) | " + "; ".join(acts) + " |")
-    parts = [f"{k.split('/')[0].replace('BM_Particle', '')} {k.split('/')[1]}: {b.get('ns_per_particle', 0):.1f} ns"
+    parts = [f"{k.split('/')[0].replace('BM_Particle', '')} {k.split('/')[1]}: {b.get('ns_per_particle', 0) * 1e9:.1f} ns"
              for k, b in particles.items() if "/" in k]
     if parts:
         w("| particles, per live particle (`bench_particles`) | " + "; ".join(parts) + " |")
-    hs = [f"{k.split('/')[1]} in flight: {b.get('items_per_second', 0) / 1000:.1f}k requests/s"
-          for k, b in http.items() if "/" in k and "items_per_second" in b]
+    hs = [f"{k.split('/')[1]} in flight: {b.get('requests/s', 0) / 1000:.1f}k requests/s"
+          for k, b in http.items() if "/" in k]
     if hs:
         w("| HTTP client on loopback (`bench_http`) | " + "; ".join(hs) + " |")
 
