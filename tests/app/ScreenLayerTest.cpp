@@ -290,6 +290,8 @@ TEST_F(Toolkit, APreloadedPictureOutlivesThePurgeOfTheScreenBefore) {
     auto next = Probe::create();
     next->preload({"story_hand.png"});
     next->freeUnusedTexturesWhenDone();
+    // Taken as a sprite made later would take it, then let go of.
+    ASSERT_TRUE(engine().textures().addImage("story_hand.png"));
     auto scene = eng::Scene::create();
     scene->addChild(next);
     engine().director().replaceScene(scene);

@@ -255,6 +255,9 @@ void Director::drawScene() {
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, DrawState{});
     renderer_->endFrame();
+    // A scene due next frame (built in this one) has its pictures uploaded now, so the first
+    // frame that shows it, the dearest of a transition, does not also upload them.
+    if (Scene* next = shownScene(pending_.get())) next->prepareTextures(*renderer_);
 }
 
 }  // namespace eng

@@ -353,6 +353,10 @@ DrawState Node::childState(const DrawState& parentState) const {
     return s;
 }
 
+void Node::prepareTextures(Renderer& renderer) const {
+    for (const auto& child : children_) child->prepareTextures(renderer);
+}
+
 void Node::visit(Renderer& renderer, const DrawState& parentState) {
     if (!visible_) return;
     if (drawFilter_ && !filtering_) {

@@ -12,6 +12,11 @@ Sprite::Sprite() {
     setAnchorPoint(Point(0.5f, 0.5f));
 }
 
+void Sprite::prepareTextures(Renderer& renderer) const {
+    if (texture_) renderer.prepare(*texture_);
+    Node::prepareTextures(renderer);
+}
+
 Ptr<Sprite> Sprite::create() {
     return make<Sprite>();
 }

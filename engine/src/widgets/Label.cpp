@@ -210,6 +210,11 @@ void Label::render() {
     Node::setContentSize(texture_ ? size : Size());
 }
 
+void Label::prepareTextures(Renderer& renderer) const {
+    if (texture_) renderer.prepare(*texture_);
+    Node::prepareTextures(renderer);
+}
+
 void Label::draw(Renderer& renderer, const DrawState& state) {
     if (!texture_) return;
     const Size s = contentSize();

@@ -25,6 +25,9 @@ class Renderer {
     // Triangles (three indices each); texture null draws plain colour.
     virtual void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                std::span<const int> indices) = 0;
+    // Makes the backend's copy of a texture now (its upload), so the frame that first draws it
+    // does not pay for it. Backends without copies of their own do nothing.
+    virtual void prepare(const Texture& texture) {}
     // Restricts drawing to a design-space rectangle (nested clips intersect).
     virtual void pushClip(const Rect& designRect) = 0;
     virtual void popClip() = 0;

@@ -228,6 +228,9 @@ class Node : public Ref {
     virtual void visit(Renderer& renderer, const DrawState& parentState);
     // Draws this node alone with `state` (its own transform already applied).
     virtual void draw(Renderer& renderer, const DrawState& state) {}
+    // Hands the renderer every texture the subtree draws (Renderer::prepare); nodes with a
+    // texture of their own add it, then their children's.
+    virtual void prepareTextures(Renderer& renderer) const;
     // Children sorted by (z, arrival); stable between changes. children() keeps this
     // order too: it is the child order that getChildByTag searches.
     const std::vector<Node*>& sortedChildren() const;

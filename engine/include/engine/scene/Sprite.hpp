@@ -48,6 +48,7 @@ class Sprite : public Node {
     };
     Quad quad(const DrawState& state) const;
     void draw(Renderer& renderer, const DrawState& state) override;
+    void prepareTextures(Renderer& renderer) const override;
 
   private:
     void show(const Ptr<SpriteFrame>& frame);

@@ -32,6 +32,7 @@ class Label : public Node {
     const Ptr<Texture>& texture() const { return texture_; }
 
     void draw(Renderer& renderer, const DrawState& state) override;
+    void prepareTextures(Renderer& renderer) const override;
 
     // Renders the glyphs again (after the graphics context was re-created).
     void reloadGlyphs();

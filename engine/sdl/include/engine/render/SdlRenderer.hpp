@@ -55,6 +55,7 @@ class SdlRenderer : public Renderer {
     void setViewport(std::optional<Rect> pixels) { viewport_ = pixels; }
     const std::optional<Rect>& viewport() const { return viewport_; }
     bool isOffscreen() const { return surface_ != nullptr; }
+    void prepare(const Texture& texture) override { textureFor(texture); }
     // SDL's name of the backend in use ("software", "opengl", ...).
     std::string backendName() const;
 
