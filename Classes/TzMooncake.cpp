@@ -548,10 +548,8 @@ void TzMooncake::playSpider() {
             Node* s = spider(index);
             if (!s) continue;
             s->stopAllActions();
-            if (index >= cakeCount) {
-                s->setPosition(-252, -10);
-                continue;
-            }
+            // A spider beyond the cakes in play hangs from (-252, 0), off the left edge; it
+            // draws its delay like the others, so the draws after it stay in order.
             const Point p = getSpiderPosByIndex(index, false);
             const double d = double(eng::random().lrand48()) * (1.0 / 2147483648.0) * 0.5;
             s->runAction(repeat(animate(spiderAnimations[kEyes]), 1));

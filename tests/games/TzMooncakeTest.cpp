@@ -508,6 +508,27 @@ TEST_F(Feeding, AWrongCakeSendsEverySpiderAndTheyTakeAllCakes) {
     EXPECT_TRUE(g->holder(0)->isVisible());
 }
 
+TEST_F(Feeding, AWrongCakeDrawsADelayForEverySpiderThoseBeyondTheCakesHangOffTheLeft) {
+    g->learnMode = false;
+    g->cakeCount = 2;
+    g->resetPos();
+    engine().random().seed(99);
+    g->playSpider();
+    // One delay a spider, the unused ones too, so the next question's draws stay in order.
+    eng::Random reference;
+    reference.seed(99);
+    for (int i = 0; i < 4; ++i) reference.lrand48();
+    EXPECT_EQ(engine().random().arc4random(), reference.arc4random());
+    mark();
+    at(0.5 + 0.6);
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g->spider(i)->positionX(), -252);
+        EXPECT_GE(g->spider(i)->positionY(), -10);
+        EXPECT_LE(g->spider(i)->positionY(), 0);
+    }
+}
+
 // --- faults mended ---------------------------------------------------------------------
 
 TEST_F(Feeding, AStealNeverCountsACakeAlreadyGoneAndTheSpiderChoiceNeverHangs) {
