@@ -615,8 +615,9 @@ bool TzMooncake::isHolder(const Node* node) const {
 
 bool TzMooncake::onTouchBegan(const Touch& touch) {
     const Point p = touchPoint(touch);
-    // The spider that is after a cake: out in learning mode, its steal timer counting.
-    auto spiderOut = [this] { return learnMode && spiderIndex != kNoSpider && stealRunning; };
+    // The spider of the last cake chosen, in learning mode. A chased spider keeps its index
+    // until the next one comes, so touching its cake again sends it up once more.
+    auto spiderOut = [this] { return learnMode && spiderIndex != kNoSpider; };
     if (hitsTag(kHornTag, p)) {
         if (!learnMode) playVoiceById(quizWords[size_t(answerIndex)]);
         return true;

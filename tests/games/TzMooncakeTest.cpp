@@ -271,6 +271,11 @@ TEST_F(Feeding, TouchingTheSpidersCakeOrTheSpiderChasesItAndStopsItsDrool) {
         mark();
         at(1);
         EXPECT_EQ(g->spider(s)->position(), g->getSpiderPosByIndex(s, true));
+        // Until the next spider is chosen, touching its cake chases it again.
+        tap(holderAt(s));
+        EXPECT_EQ(timesPlayed("g1-domn.mp3"), 2);
+        EXPECT_EQ(g->spiderIndex, s);
+        mark();
         // The next spider comes 1.5 s after the touch; the chased one took nothing.
         at(1.5);
         EXPECT_EQ(timesPlayed("g1-liukoushui.mp3"), 0);
