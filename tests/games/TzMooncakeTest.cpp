@@ -614,6 +614,28 @@ TEST_P(FeedingSecondDrop, ASecondDropAfterTheAnswerGivesNoSecondQuestion) {
 INSTANTIATE_TEST_SUITE_P(Answers, FeedingSecondDrop, ::testing::Bool(),
                          [](const auto& param) { return param.param ? "Right" : "Wrong"; });
 
+TEST_F(Feeding, TouchingASpiderInTheQuizNeverStopsTheSteal) {
+    untilQuiz();
+    g->spiderIndex = 0;  // as a chase in the last stage leaves it
+    feed(g->answerIndex == 0 ? 1 : 0);
+    // Touch comes back through the pause panel while the spiders are down.
+    backKey();
+    mark();
+    at(1.15);
+    tap(child(TzBaseScene::kContinueTag)->position());
+    mark();
+    at(0.3);
+    ASSERT_TRUE(g->isTouchEnabled());
+    clearLog();
+    tap(centreOf(g->spider(0)));
+    EXPECT_EQ(timesPlayed("g1-domn.mp3"), 0);
+    EXPECT_TRUE(g->stealRunning);
+    run(4s);
+    EXPECT_EQ(timesPlayed("g1-thief.mp3"), 1);
+    EXPECT_EQ(timesPlayed("g1-mooncake.mp3"), 1);
+    EXPECT_TRUE(g->holder(0)->isVisible());
+}
+
 TEST_F(Feeding, ThePanelOpeningMidDragPutsTheCakeBack) {
     touchDown(holderAt(0));
     touchMove({700, 300});
