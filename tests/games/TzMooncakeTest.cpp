@@ -79,6 +79,16 @@ class Feeding : public storytest::StoryTest {
         ASSERT_TRUE(g->stealRunning);
         ASSERT_NE(g->spiderIndex, -1);
     }
+    // The pause panel opened by the back key, continued once it froze, and closed again:
+    // 1.45 s of play, after which the frame has given touch back.
+    void pauseAndContinue() {
+        backKey();
+        mark();
+        at(1.15);
+        tap(child(TzBaseScene::kContinueTag)->position());
+        mark();
+        at(0.3);
+    }
     // The spiders not at their waiting places above the screen.
     int spidersDown() const {
         int n = 0;
@@ -592,12 +602,7 @@ TEST_P(FeedingSecondDrop, ASecondDropAfterTheAnswerGivesNoSecondQuestion) {
     const int other = answer == 0 ? 1 : 0;
     feed(right ? answer : other);
     // The pause panel gives touch back 0.3 s after continue, while the answer plays out.
-    backKey();
-    mark();
-    at(1.15);
-    tap(child(TzBaseScene::kContinueTag)->position());
-    mark();
-    at(0.3);
+    pauseAndContinue();
     ASSERT_TRUE(g->isTouchEnabled());
     clearLog();
     feed(other);
@@ -619,12 +624,7 @@ TEST_F(Feeding, TouchingASpiderInTheQuizNeverStopsTheSteal) {
     g->spiderIndex = 0;  // as a chase in the last stage leaves it
     feed(g->answerIndex == 0 ? 1 : 0);
     // Touch comes back through the pause panel while the spiders are down.
-    backKey();
-    mark();
-    at(1.15);
-    tap(child(TzBaseScene::kContinueTag)->position());
-    mark();
-    at(0.3);
+    pauseAndContinue();
     ASSERT_TRUE(g->isTouchEnabled());
     clearLog();
     tap(centreOf(g->spider(0)));
