@@ -25,4 +25,10 @@ for program in "$build"/bench/bench_*; do
         echo "$name failed or ran out of time; see $results/$name.txt" >&2
     fi
 done
+# The same screens with every picture decoded three times over (real art decodes slower than the
+# placeholder pack): opening them and changing pages.
+echo "running bench_screens with decoding three times slower"
+(cd "$build" && PB_DECODE_REPEAT=3 timeout "$limit" "$build/bench/bench_screens" --benchmark_filter='^(build|change)/' \
+     --benchmark_out="$results/bench_screens_slow.json" --benchmark_out_format=json \
+     >"$results/bench_screens_slow.txt" 2>&1) || echo "the slow-decoding run failed; see $results/bench_screens_slow.txt" >&2
 python3 "$root/bench/table.py" --build "$build" --results "$results" --readme "$root/README.md"

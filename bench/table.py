@@ -156,6 +156,18 @@ def main():
       f"{verdict(rest_worst <= 1000)} |")
     w(f"| page-turn and slide-in frames ≤ 8 ms | median of the worst change {ms(turn_med)} ms, "
       f"worst frame {ms(turn_worst)} ms | {verdict(turn_worst <= 8000)} |")
+
+    slow = load(a.results, "screens_slow")
+    slow_change = {k.split("/")[1]: b for k, b in slow.items() if k.startswith("change/")}
+    slow_build = {k.split("/")[1]: b for k, b in slow.items() if k.startswith("build/")}
+    if slow_change:
+        so = max(b.get("worst_update_us", 0) for b in slow_change.values())
+        sf = max(b.get("worst_frame_us", 0) for b in slow_change.values())
+        sb = max((b.get("open_us", 0) for n, b in slow_build.items() if n.startswith("YStoy_")), default=0)
+        w(f"| the same with every picture decoding three times slower (`PB_DECODE_REPEAT=3`) | "
+          f"opening a page through the app: worst update {ms(so)} ms; worst frame of a page change "
+          f"{ms(sf)} ms; a page built cold without the pulse's prefetch: up to {ms(sb)} ms | "
+          f"{verdict(so <= 15000 and sf <= 16700)} |")
     w("")
 
     # --- every screen -----------------------------------------------------------------

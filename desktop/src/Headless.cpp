@@ -35,8 +35,8 @@ using Screenshooter = std::function<bool(const std::string& path)>;
 class Driver {
   public:
     // With `times`, every frame is also drawn (`draw`) and its costs written there.
-    Driver(Trace& trace, LocalHost& host, Screenshooter screenshot, std::function<void()> draw, FrameTimes* times,
-           std::ostream& err)
+    Driver(Trace& trace, LocalHost& host, Screenshooter screenshot, std::function<void()> draw,
+           FrameTimes* times, std::ostream& err)
         : trace_(trace),
           host_(host),
           screenshot_(std::move(screenshot)),

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -112,6 +113,17 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
     if (auto size = announcedSize(bytes);
         size && (size->first > kMaxImageSide || size->second > kMaxImageSide))
         return fail("picture too large");
+    // PB_DECODE_REPEAT=N (benchmarks only) decodes each picture N times over: real art decodes
+    // slower than the placeholder pack, and the benchmarks show what that costs a frame.
+    static const int repeat = [] {
+        const char* env = std::getenv("PB_DECODE_REPEAT");
+        const int n = env ? std::atoi(env) : 1;
+        return n >= 1 && n <= 10 ? n : 1;
+    }();
+    for (int extra = 1; extra < repeat; ++extra) {
+        if (SDL_RWops* again = SDL_RWFromConstMem(bytes.data(), int(bytes.size())))
+            if (SDL_Surface* thrown = IMG_Load_RW(again, 1)) SDL_FreeSurface(thrown);
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail("not a readable picture");
     SDL_Surface* decoded = IMG_Load_RW(rw, 1);  // closes rw
