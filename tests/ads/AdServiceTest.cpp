@@ -259,20 +259,23 @@ TEST_F(AdServiceTest, WithTheNetworkDownAtTheFirstCheckALaterVisitStillShowsTheP
     EXPECT_TRUE(popup());
 }
 
-TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTwiceStoresTwiceAndTheLastTextsWin) {
+// Several entries for this app's display order: the last one's texts are the ones used, so
+// its picture is the one fetched, once; the list and the setting are stored once.
+TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTheLastOnesPictureOnceAndItsTextsWin) {
     Entry first, second;
-    first.original = quoted(pictureUrl());
-    second.original = quoted(server_.url("/img.png?again"));
+    first.original = quoted(server_.url("/first.png"));
+    second.original = quoted(pictureUrl());
     second.title = "\"Second App\"";
     Entry other;
     other.order = "2";
     other.original = quoted(server_.url("/other.png"));
     serveList(listJson({first, other, second}));
     launchAndFetch();
-    EXPECT_EQ(server_.requestsTo("/img.png").size(), 2u);
+    EXPECT_EQ(server_.requestsTo("/img.png").size(), 1u);
+    EXPECT_EQ(server_.requestsTo("/first.png").size(), 0u);
     EXPECT_EQ(server_.requestsTo("/other.png").size(), 0u);
-    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 2);
-    EXPECT_EQ(host().count("isAppInstalled"), 2);
+    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 1);
+    EXPECT_EQ(host().count("isAppInstalled"), 1);
     ASSERT_GT(menuUntilPopup(), 0);
     run(0.3s);
     tap(kOnPicture);
@@ -282,6 +285,22 @@ TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTwiceStoresTwiceAndTheLastTextsW
     EXPECT_EQ(
         sent[0].text(),
         R"({"appname":"Second App","downurl":"http://dl.example/app.apk","apppackage":"com.example.moonapp"})");
+}
+
+// A list of thousands of entries for this app's order costs one reply's work, not one per
+// entry (which froze the app for seconds inside a frame).
+TEST_F(AdServiceTest, AListOfThousandsOfMatchingEntriesIsHandledAsOne) {
+    std::vector<Entry> entries(3000);
+    for (Entry& e : entries) e.original = quoted(pictureUrl());
+    serveList(listJson(entries));
+    launchAndFetch();
+    EXPECT_EQ(server_.requestsTo("/img.png").size(), 1u);
+    EXPECT_EQ(events().all<eng::HttpEvent>().size(), 2u);
+    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 1);
+    EXPECT_EQ(host().count("isAppInstalled"), 1);
+    EXPECT_EQ(file("recommendlist"), listJson(entries));
+    EXPECT_EQ(file("RecommendImg.jpg"), picture());
+    EXPECT_GT(menuUntilPopup(), 0);
 }
 
 TEST_F(AdServiceTest, WithNoServerConfiguredTheFetchIsSkippedWithOneLogLine) {

@@ -205,26 +205,29 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
     }
     const std::string body = text(reply->body);
     eng::log("receiveData = %s", body.c_str());
+    // One parse, one picture request and one write of each file per reply, however many
+    // entries match: the last matching entry is the one whose texts are used, so it is the one
+    // whose picture is fetched.
     adlist::Parse parsed;
     const auto entries = adlist::matchingEntries(body, displayOrder, &parsed);
     if (parsed != adlist::Parse::Ok) return;
     eng::log("------------------------->json reader get serverArray");
-    for (const auto& entry : entries) {
-        imageReady = false;
-        eng::HttpRequest request;
-        request.url = entry.original;
-        request.tag = kImageTag;
-        request.connectTimeout = limits_.connectTimeout;
-        request.totalTimeout = limits_.totalTimeout;
-        request.maxBodyBytes = limits_.maxImageBytes;
-        request.keepAlive = eng::Ptr<eng::Ref>(imageTarget);
-        request.onComplete = [target = imageTarget, callback = imageCallback](const eng::HttpResponse& r) {
-            if (callback) callback(target, &r);
-        };
-        eng::Engine::current().http().send(std::move(request));
-        saveImageList(*reply);
-        setShowAds(body, true);
-    }
+    if (entries.empty()) return;
+    const adlist::Entry& entry = entries.back();
+    imageReady = false;
+    eng::HttpRequest request;
+    request.url = entry.original;
+    request.tag = kImageTag;
+    request.connectTimeout = limits_.connectTimeout;
+    request.totalTimeout = limits_.totalTimeout;
+    request.maxBodyBytes = limits_.maxImageBytes;
+    request.keepAlive = eng::Ptr<eng::Ref>(imageTarget);
+    request.onComplete = [target = imageTarget, callback = imageCallback](const eng::HttpResponse& r) {
+        if (callback) callback(target, &r);
+    };
+    eng::Engine::current().http().send(std::move(request));
+    saveImageList(*reply);
+    storeShowDecision(entry.subtitle.value_or(""));
 }
 
 void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
@@ -242,12 +245,15 @@ bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
 }
 
 bool PublicADS::setShowAds(const std::string& text, bool flag) {
+    if (!flag) return storeShowDecision(std::nullopt);
+    return storeShowDecision(getCurrentAds(text)->subtitle.value_or(""));
+}
+
+bool PublicADS::storeShowDecision(const std::optional<std::string>& package) {
     bool show = false;
-    if (flag) {
-        eng::Ptr<ADS> ads = getCurrentAds(text);
-        const std::string package = ads->subtitle.value_or("");
-        const bool installed = JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package.c_str());
-        show = !installed && package.size() > 1;
+    if (package) {
+        const bool installed = JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package->c_str());
+        show = !installed && package->size() > 1;
     }
     eng::log("################setShowAds  isshow:%d", show ? 1 : 0);
     eng::Settings& settings = eng::Engine::current().settings();

@@ -117,6 +117,9 @@ class PublicADS : public eng::Ref {
   private:
     static void* getAds_thread_run(void* job);
     std::string writablePath() const;
+    // The offer decision for the entry's package (nullopt: no entry, the answer is false),
+    // logged and stored as "adsisshow" with one flush.
+    bool storeShowDecision(const std::optional<std::string>& package);
 
     std::string adsUrl;       // at most kTextCapacity - 1 characters
     std::string requestData;  // at most kTextCapacity - 1 characters
