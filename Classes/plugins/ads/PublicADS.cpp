@@ -13,6 +13,7 @@
 #include "engine/base/Log.hpp"
 #include "engine/resources/FileUtils.hpp"
 #include "engine/resources/Settings.hpp"
+#include "engine/resources/Texture.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace {
@@ -233,8 +234,18 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
 void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
     if (!reply || released_) return;
     if (!reply->tag.empty()) eng::log("%s completed", reply->tag.c_str());
-    saveImageList(*reply);
-    imageReady = true;
+    std::string fault;
+    if (!reply->succeeded) {
+        fault = reply->status != 0 ? "status " + std::to_string(reply->status) : reply->error;
+        if (fault.empty()) fault = "transfer failed";
+    } else {
+        eng::decodeImage(reply->body, &fault, limits_.maxImagePixels);
+    }
+    if (!fault.empty()) {
+        eng::log("ads: the picture download failed (%s); the cached picture is kept", fault.c_str());
+        return;
+    }
+    if (saveImageList(*reply)) imageReady = true;
 }
 
 bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
@@ -252,7 +263,8 @@ bool PublicADS::setShowAds(const std::string& text, bool flag) {
 bool PublicADS::storeShowDecision(const std::optional<std::string>& package) {
     bool show = false;
     if (package) {
-        const bool installed = JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package->c_str());
+        const bool installed =
+            JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package->c_str());
         show = !installed && package->size() > 1;
     }
     eng::log("################setShowAds  isshow:%d", show ? 1 : 0);
@@ -332,4 +344,6 @@ bool PublicADS::setADsShow(eng::Node* parent) {
 }
 
 // The cache files are named by full paths in the writable folder (which the engine keeps absolute).
-std::string PublicADS::writablePath() const { return eng::Engine::current().files().writablePath(); }
+std::string PublicADS::writablePath() const {
+    return eng::Engine::current().files().writablePath();
+}
