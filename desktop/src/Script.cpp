@@ -15,6 +15,39 @@ long long secondsToFrames(double seconds) {
 namespace {
 
 constexpr double kLongestWait = 24 * 3600.0;
+// A script is a hand-written or generated list of commands; anything far larger is not one
+// (`--script /dev/zero`), and is refused before it fills the memory.
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+constexpr size_t kMaxLineBytes = 4096;
+// Words from the script are echoed in messages at most this long.
+constexpr size_t kMaxEchoBytes = 64;
+
+// A word as a message quotes it: cut (at a character boundary) when it is long.
+std::string quoted(const std::string& word) {
+    if (word.size() <= kMaxEchoBytes) return "\"" + word + "\"";
+    size_t cut = kMaxEchoBytes;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + word.substr(0, cut) + "...\" (" + std::to_string(word.size()) + " bytes)";
+}
+
+enum class Read { Line, End, LineTooLong, ScriptTooLarge };
+
+// std::getline with limits: at most kMaxLineBytes a line and kMaxScriptBytes in all.
+Read readLine(std::istream& in, std::string& line, size_t& total) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return line.empty() ? Read::End : Read::Line;
+        }
+        if (++total > kMaxScriptBytes) return Read::ScriptTooLarge;
+        if (c == '\n') return Read::Line;
+        if (line.size() >= kMaxLineBytes) return Read::LineTooLong;
+        line += char(c);
+    }
+}
 
 struct Signature {
     Command::Kind kind;
@@ -68,15 +101,22 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
         error.message = fileName + ":" + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
     };
-    while (std::getline(in, raw)) {
+    size_t total = 0;
+    for (;;) {
+        const Read read = readLine(in, raw, total);
+        if (read == Read::End) break;
         ++lineNo;
+        if (read == Read::LineTooLong)
+            return fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (read == Read::ScriptTooLarge)
+            return fail("the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
         if (const auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::vector<std::string> w = words(raw);
         if (w.empty()) continue;
 
         const auto it = commands().find(w[0]);
-        if (it == commands().end()) return fail("unknown command \"" + w[0] + "\"");
+        if (it == commands().end()) return fail("unknown command " + quoted(w[0]));
         const Signature& signature = it->second;
         const std::string usage = std::string(" (usage: ") + signature.usage + ")";
         if (int(w.size()) - 1 != signature.args)
@@ -88,18 +128,18 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
         c.line = lineNo;
         auto number = [&](size_t i, double& v, const char* what) {
             if (parseNumber(w[i], v)) return true;
-            fail(std::string(what) + " \"" + w[i] + "\" is not a number" + usage);
+            fail(std::string(what) + " " + quoted(w[i]) + " is not a number" + usage);
             return false;
         };
         auto seconds = [&](size_t i, long long& framesOut) {
             double s = 0;
             if (!number(i, s, "SECONDS")) return false;
             if (s < 0) {
-                fail("SECONDS \"" + w[i] + "\" is negative" + usage);
+                fail("SECONDS " + quoted(w[i]) + " is negative" + usage);
                 return false;
             }
             if (s > kLongestWait) {
-                fail("SECONDS \"" + w[i] + "\" is more than a simulated day" + usage);
+                fail("SECONDS " + quoted(w[i]) + " is more than a simulated day" + usage);
                 return false;
             }
             framesOut = secondsToFrames(s);
@@ -112,9 +152,9 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Frames:
                 if (!parseInt(w[1], c.frames) || c.frames < 0)
-                    return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                    return fail("N " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
                 if (c.frames > secondsToFrames(kLongestWait))
-                    return fail("N \"" + w[1] + "\" is more than a simulated day" + usage);
+                    return fail("N " + quoted(w[1]) + " is more than a simulated day" + usage);
                 break;
             case K::Tap:
             case K::Down:
@@ -129,21 +169,21 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Network:
                 if (w[1] != "on" && w[1] != "off")
-                    return fail("network wants on or off, not \"" + w[1] + "\"");
+                    return fail("network wants on or off, not " + quoted(w[1]));
                 c.flag = w[1] == "on";
                 break;
             case K::Installed:
                 if (w[2] != "yes" && w[2] != "no")
-                    return fail("installed wants yes or no after the package, not \"" + w[2] + "\"");
+                    return fail("installed wants yes or no after the package, not " + quoted(w[2]));
                 c.text = w[1];
                 c.flag = w[2] == "yes";
                 break;
             case K::Seed:
                 if (!parseInt(w[1], c.number) || c.number < 0)
-                    return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                    return fail("N " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
                 break;
             case K::Open:
-                if (isScreen && !isScreen(w[1])) return fail("no screen is called \"" + w[1] + "\"");
+                if (isScreen && !isScreen(w[1])) return fail("no screen is called " + quoted(w[1]));
                 c.text = w[1];
                 break;
             case K::Screenshot:

@@ -213,6 +213,11 @@ TEST_P(DriverScriptError, StopsWithStatusTwoNamingTheLine) {
     EXPECT_TRUE(r.lines.empty()) << "nothing ran";
 }
 
+const std::string kLongWord(3000, 'j');
+const std::string kLongCommand = "movie-end\n" + kLongWord + "\n";
+const std::string kLongWordCut = "unknown command \"" + kLongWord.substr(0, 64) + "...\" (3000 bytes)";
+const std::string kLongLine = "tap 1 " + std::string(5000, '2') + "\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Driver, DriverScriptError,
     ::testing::Values(
@@ -224,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"FractionalFrames", "frames 2.5\n", 1, "not a whole number"},
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
-        BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\""}),
+        BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\""},
+        BadScript{"LongUnknownCommandIsCut", kLongCommand.c_str(), 2, kLongWordCut.c_str()},
+        BadScript{"LineLongerThanALineMayBe", kLongLine.c_str(), 1, "the line is longer than 4096 bytes"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 // The binary itself: exit statuses and messages as a shell sees them.
@@ -249,6 +256,24 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
     EXPECT_EQ(optionStatus, 2);
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+}
+
+// Endless or huge input is refused after a bounded read, with a short message.
+TEST_F(Driver, AScriptOfAnySizeIsReadOnlyUpToItsBound) {
+    const auto [zeroStatus, zeroOutput] =
+        shell(std::string(PB_PICTUREBOOK) + " --headless --script /dev/zero --trace " + path("t.jsonl"));
+    EXPECT_EQ(zeroStatus, 2);
+    EXPECT_NE(zeroOutput.find("/dev/zero:1: the line is longer than 4096 bytes"), std::string::npos)
+        << zeroOutput;
+    EXPECT_LT(zeroOutput.size(), 200u);
+
+    std::string big;
+    for (int i = 0; i < 2'000'000; ++i) big += "frames 0\n";  // 18 MB of valid lines
+    const Outcome r = run(big);
+    EXPECT_EQ(r.status, kExitScript);
+    EXPECT_NE(r.messages.find("the script is larger than 16 MiB"), std::string::npos)
+        << r.messages.substr(0, 200);
+    EXPECT_TRUE(r.lines.empty());
 }
 
 TEST_F(Driver, TheTourVisitsEveryScreenAndShootsEach) {
