@@ -9,6 +9,7 @@
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
 #include "LocalHost.hpp"
+#include "Monkey.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
 #include "Trace.hpp"
@@ -140,10 +141,10 @@ class Driver {
             case K::Dump:
                 trace_.writeTree(engine.director().runningScene());
                 break;
+            case K::Monkey:
+                return monkey(c, scriptName);
             case K::Screenshot: {
-                engine.director().setRenderer(&renderer_);
-                engine.director().drawScene();
-                engine.director().setRenderer(nullptr);
+                drawOffscreen();
                 if (!renderer_.saveScreenshot(c.text)) {
                     err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
                          << "\"\n";
@@ -156,6 +157,46 @@ class Driver {
         return kExitOk;
     }
 
+    void drawOffscreen() {
+        eng::Director& director = glue::engine()->director();
+        director.setRenderer(&renderer_);
+        director.drawScene();
+        director.setRenderer(nullptr);
+    }
+
+    // `monkey SEED EVENTS`: reseeds the random source with SEED (so the line alone repeats),
+    // then runs the monkey's events, each command traced as its script line. Every few events
+    // the frame is also drawn offscreen, so drawing is exercised too.
+    int monkey(const Command& c, const std::string& scriptName) {
+        eng::Engine& engine = *glue::engine();
+        engine.random().seed(uint64_t(c.number));
+        trace_.writeMonkey("seed " + std::to_string(c.number));
+        bool dialogAsked = false;
+        const int id = engine.events().subscribe([&dialogAsked](const eng::Event& e) {
+            if (auto* host = std::get_if<eng::HostEvent>(&e);
+                host && host->method == "sendMSG_ColoseAPPDialog")
+                dialogAsked = true;
+        });
+        struct Unsubscribe {
+            eng::EventBus& bus;
+            int id;
+            ~Unsubscribe() { bus.unsubscribe(id); }
+        } unsubscribe{engine.events(), id};
+        Monkey monkey(uint64_t(c.number), ScreenRegistry::names());
+        for (long long i = 0; i < c.frames && glue::running(); ++i) {
+            for (Command step : monkey.next(engine.director().runningScene(), dialogAsked)) {
+                if (step.kind == Command::Kind::CancelClose) dialogAsked = false;
+                step.line = c.line;
+                trace_.writeMonkey(scriptLine(step));
+                if (const int status = execute(step, scriptName); status != kExitOk) return status;
+                if (!glue::running()) break;
+            }
+            if (i % kMonkeyDrawEvery == 0 && glue::running()) drawOffscreen();
+        }
+        return kExitOk;
+    }
+
+    static constexpr long long kMonkeyDrawEvery = 8;
     static constexpr int kFinger = 0;
     Trace& trace_;
     LocalHost& host_;

@@ -21,6 +21,7 @@ constexpr size_t kMaxScriptBytes = size_t(16) << 20;
 constexpr size_t kMaxLineBytes = 4096;
 // Words from the script are echoed in messages at most this long.
 constexpr size_t kMaxEchoBytes = 64;
+constexpr long long kMostMonkeyEvents = 1'000'000'000;
 
 // A word as a message quotes it: cut (at a character boundary) when it is long.
 std::string quoted(const std::string& word) {
@@ -77,6 +78,7 @@ const std::map<std::string, Signature>& commands() {
         {"open", {K::Open, "open CLASSNAME", 1}},
         {"dump", {K::Dump, "dump", 0}},
         {"screenshot", {K::Screenshot, "screenshot FILE", 1}},
+        {"monkey", {K::Monkey, "monkey SEED EVENTS", 2}},
     };
     return table;
 }
@@ -188,6 +190,13 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Screenshot:
                 c.text = w[1];
+                break;
+            case K::Monkey:
+                if (!parseInt(w[1], c.number) || c.number < 0)
+                    return fail("SEED " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
+                if (!parseInt(w[2], c.frames) || c.frames < 0 || c.frames > kMostMonkeyEvents)
+                    return fail("EVENTS " + quoted(w[2]) + " is not a whole number from 0 to " +
+                                std::to_string(kMostMonkeyEvents) + usage);
                 break;
             default:
                 break;

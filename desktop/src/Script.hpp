@@ -30,12 +30,13 @@ struct Command {
         Open,
         Dump,
         Screenshot,
+        Monkey,
     };
     Kind kind = Kind::Dump;
     int line = 0;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // design-space points, origin bottom left
-    long long frames = 0;                   // wait, frames, swipe: whole frames
-    long long number = 0;                   // seed
+    long long frames = 0;                   // wait, frames, swipe: whole frames; monkey: events
+    long long number = 0;                   // seed, monkey
     bool flag = false;                      // network on, installed yes
     std::string text;                       // installed PACKAGE, open CLASSNAME, screenshot FILE
 };

@@ -2,6 +2,7 @@
 // placeholder pack; the trace is read back as JSON.
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
         BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\""},
+        BadScript{"MonkeyWithoutEvents", "monkey 1\n", 1, "monkey takes 2 arguments"},
+        BadScript{"MonkeyNegativeSeed", "monkey -1 10\n", 1, "SEED \"-1\" is not a whole number"},
+        BadScript{"MonkeyEndlessEvents", "monkey 1 1e12\n", 1, "EVENTS \"1e12\" is not a whole number"},
         BadScript{"LongUnknownCommandIsCut", kLongCommand.c_str(), 2, kLongWordCut.c_str()},
         BadScript{"LineLongerThanALineMayBe", kLongLine.c_str(), 1, "the line is longer than 4096 bytes"}),
     [](const auto& tp) { return std::string(tp.param.name); });
@@ -256,6 +260,74 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
     EXPECT_EQ(optionStatus, 2);
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+}
+
+// The monkey's commands, as traced, and what the app did meanwhile (every line but the
+// monkey's own and the log, whose texts name the run's temporary folder).
+std::vector<std::string> monkeyLines(const Outcome& r) {
+    std::vector<std::string> out;
+    for (const auto& line : r.find("monkey")) out.push_back(line["line"].asString());
+    return out;
+}
+std::vector<std::string> appLines(const Outcome& r) {
+    std::vector<std::string> out;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    for (const auto& line : r.lines)
+        if (line["ev"].asString() != "monkey" && line["ev"].asString() != "log")
+            out.push_back(Json::writeString(builder, line));
+    return out;
+}
+
+TEST_F(Driver, TheMonkeyRepeatsItsSessionAndItsTracedLinesReplayIt) {
+    const std::string script = std::string(kStartToMenu) + "monkey 7 300\n";
+    const Outcome first = run(script);
+    ASSERT_EQ(first.status, kExitOk) << first.messages;
+    const Outcome again = run(script);
+    const std::vector<std::string> lines = monkeyLines(first);
+    ASSERT_GT(lines.size(), 300u);
+    EXPECT_EQ(lines.front(), "seed 7");
+    EXPECT_EQ(monkeyLines(again), lines);
+    EXPECT_EQ(appLines(again), appLines(first));
+    EXPECT_NE(monkeyLines(run(std::string(kStartToMenu) + "monkey 8 300\n")), lines);
+
+    // The lines as a script of their own do what the monkey did.
+    std::string replay = kStartToMenu;
+    for (const auto& line : lines) replay += line + "\n";
+    const Outcome replayed = run(replay);
+    ASSERT_EQ(replayed.status, kExitOk) << replayed.messages;
+    EXPECT_EQ(appLines(replayed), appLines(first));
+}
+
+TEST_F(Driver, TheMonkeyVisitsEveryScreenTouchesItsPicturesAndAnswersTheQuitDialog) {
+    const auto screens = ScreenRegistry::names();
+    const Outcome r = run("monkey 3 " + std::to_string(40 * screens.size()) + "\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    std::set<std::string> shown;
+    for (const auto& s : r.find("scene")) shown.insert(s["layer"].asString());
+    for (const auto& name : screens) EXPECT_TRUE(shown.count(name)) << name;
+    // Its touches reach the screens: buttons and pictures answer with analytics and effects.
+    EXPECT_GT(r.find("effect", {{"op", "play"}}).size(), 20u);
+    const auto analytics = r.find("analytics");
+    EXPECT_GT(std::count_if(analytics.begin(), analytics.end(),
+                            [](const Json::Value& a) { return a["type"].asInt() == 0; }),
+              20);
+    // Every quit dialog the app asked for is answered before the next touch.
+    int dialogs = 0;
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+        const Json::Value& line = r.lines[i];
+        if (line["ev"].asString() != "host" || line["method"].asString() != "sendMSG_ColoseAPPDialog")
+            continue;
+        ++dialogs;
+        std::string answer;
+        for (size_t j = i + 1; j < r.lines.size() && answer.empty(); ++j) {
+            const std::string next =
+                r.lines[j]["ev"].asString() == "monkey" ? r.lines[j]["line"].asString() : "";
+            if (!next.empty() && next.rfind("frames", 0) != 0 && next.rfind("open", 0) != 0) answer = next;
+        }
+        EXPECT_EQ(answer, "cancel-close") << "line " << i;
+    }
+    EXPECT_GT(dialogs, 0);
 }
 
 // Endless or huge input is refused after a bounded read, with a short message.
