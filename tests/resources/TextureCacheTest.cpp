@@ -228,6 +228,16 @@ TEST_F(TextureCacheTest, FilesResolveAgainstTheAssetRootAndWritesAreAtomic) {
     files.setWritablePath("data");
     EXPECT_EQ(files.writablePath(), (std::filesystem::current_path() / "data").string() + "/");
     files.setWritablePath(writable_.path());
+    // So is a relative asset root (`--assets build/assets`): pictures load through it.
+    writePng("relative.png", pbtest::gradient(4, 4));
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path root = std::filesystem::path(assets_.path()).parent_path();
+    std::filesystem::current_path(root.parent_path());
+    files.setAssetRoot(root.filename().string());
+    std::filesystem::current_path(before);
+    EXPECT_EQ(files.assetRoot(), root.string());
+    EXPECT_TRUE(cache().addImage("relative.png"));
+    files.setAssetRoot(assets_.path());
 
     write("text.json", std::string("{\"a\":1}"));
     EXPECT_TRUE(files.isFileExist("text.json"));
