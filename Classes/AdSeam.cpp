@@ -3,8 +3,9 @@
 #include <utility>
 
 namespace {
+// The app's own service is installed by default; tests exchange it.
 std::unique_ptr<AdService>& installed() {
-    static std::unique_ptr<AdService> service;
+    static std::unique_ptr<AdService> service = makePublicAdService();
     return service;
 }
 }  // namespace

@@ -24,9 +24,11 @@ class AdService {
     virtual void release() = 0;
 };
 
-// The installed service, or null. Installing replaces (and destroys) the previous one; the
-// service may install itself from a static registrar in its own source file.
+// The installed service, or null: at first the app's own (makePublicAdService). Installing
+// replaces (and destroys) the previous one.
 AdService* adService();
 void setAdService(std::unique_ptr<AdService> service);
 // Installs `service` and hands back the one it replaces (tests put the real one back).
 std::unique_ptr<AdService> exchangeAdService(std::unique_ptr<AdService> service);
+// The recommendation service of plugins/ads.
+std::unique_ptr<AdService> makePublicAdService();

@@ -1,47 +1,110 @@
 #include "ScreenRegistry.hpp"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
+#include "TzGameMenuScene.hpp"
+#include "TzMainMenuScene.hpp"
+#include "TzParentReadScene.hpp"
+#include "YStoy_four.hpp"
+#include "YStoy_one.hpp"
+#include "YStoy_three.hpp"
+#include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
 namespace {
-// Function-local so that registrars in other translation units may run first.
-std::map<std::string, ScreenRegistry::Factory>& table() {
-    static std::map<std::string, ScreenRegistry::Factory> screens;
+struct Entry {
+    std::string className;
+    ScreenRegistry::Factory factory;
+};
+
+// A screen whose scene factory takes no arguments, under its own class name.
+template <class Screen>
+Entry screen() {
+    return {Screen::className(), [] { return Screen::scene(); }};
+}
+
+// Every screen of the app.
+const std::vector<Entry>& table() {
+    static const std::vector<Entry> screens{
+        // Screens coming back to the main menu build it with the flag true.
+        {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
+        screen<TzGameMenuScene>(),
+        screen<TzParentReadScene>(),
+        screen<YStoy_one>(),
+        screen<YStoy_two>(),
+        screen<YStoy_three>(),
+        screen<YStoy_four>(),
+    };
     return screens;
+}
+
+std::vector<std::pair<std::string, ScreenRegistry::Factory>>& overrides() {
+    static std::vector<std::pair<std::string, ScreenRegistry::Factory>> list;
+    return list;
+}
+
+const ScreenRegistry::Factory* find(const std::string& className) {
+    auto& list = overrides();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->first == className) return &it->second;
+    for (const auto& entry : table())
+        if (entry.className == className) return &entry.factory;
+    return nullptr;
 }
 }  // namespace
 
-bool ScreenRegistry::add(const std::string& className, Factory factory) {
-    table()[className] = std::move(factory);
-    return true;
-}
-
 bool ScreenRegistry::has(const std::string& className) {
-    return table().count(className) != 0;
+    return find(className) != nullptr;
 }
 
 std::vector<std::string> ScreenRegistry::names() {
     std::vector<std::string> out;
-    for (const auto& [name, factory] : table()) out.push_back(name);
+    for (const auto& entry : table()) out.push_back(entry.className);
+    for (const auto& [name, factory] : overrides())
+        if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
 eng::Ptr<eng::Scene> ScreenRegistry::createScene(const std::string& className) {
-    auto it = table().find(className);
-    if (it == table().end() || !it->second) {
+    const Factory* factory = find(className);
+    if (!factory || !*factory) {
         eng::log("no such screen: %s", className.c_str());
         return nullptr;
     }
-    auto scene = it->second();
+    auto scene = (*factory)();
     if (!scene) eng::log("screen %s could not be set up", className.c_str());
     return scene;
 }
 
+bool ScreenRegistry::canChange() {
+    const eng::Director& director = eng::director();
+    return !director.hasEnded() && !director.hasPendingScene() && !director.isTransitionRunning();
+}
+
 bool ScreenRegistry::replaceScene(const std::string& className) {
+    if (!canChange()) {
+        eng::log("screen change already due: %s not built", className.c_str());
+        return false;
+    }
     auto scene = createScene(className);
     if (!scene) return false;
     eng::director().replaceScene(scene);
     return true;
+}
+
+ScreenRegistry::Override::Override(std::string className, Factory factory) : className_(std::move(className)) {
+    overrides().emplace_back(className_, std::move(factory));
+}
+
+ScreenRegistry::Override::~Override() {
+    auto& list = overrides();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (it->first == className_) {
+            list.erase(std::next(it).base());
+            return;
+        }
 }

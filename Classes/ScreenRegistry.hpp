@@ -1,11 +1,9 @@
 #pragma once
-// One table from a screen's class name to its scene factory, used by every screen change, by
-// the driver and by the tests. Screens register themselves from their own source file:
+// The screen table: one explicit list from a screen's class name to its scene factory (in
+// ScreenRegistry.cpp), used by every screen change, by the driver and by the tests. A new
+// screen joins it with one row there.
 //
-//     PB_REGISTER_SCREEN(TzGameMenuScene, [] { return TzGameMenuScene::scene(); });
-//
-// A name that is not registered (a screen not built yet) is the log line
-// "no such screen: <name>" and changes nothing.
+// A name that is not in the table is the log line "no such screen: <name>" and changes nothing.
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,24 +15,33 @@ class ScreenRegistry {
   public:
     using Factory = std::function<eng::Ptr<eng::Scene>()>;
 
-    // Registers (or replaces) the factory of a class name. Answers true, for static registrars.
-    static bool add(const std::string& className, Factory factory);
     static bool has(const std::string& className);
-    // Registered names, sorted.
+    // The names in the table, sorted.
     static std::vector<std::string> names();
 
     // A new scene of the named screen; null (and the log line) when the name is unknown or
     // the screen's set-up failed.
     static eng::Ptr<eng::Scene> createScene(const std::string& className);
     // Replaces the running scene with a new scene of the named screen, without a transition.
-    // Answers false and changes nothing when no scene could be made.
+    // Answers false and changes nothing when no scene could be made, or when a change is
+    // already due (canChange()): then the screen is not even built.
     static bool replaceScene(const std::string& className);
-};
+    // Whether a screen change asked for now would take effect: no other change is due this
+    // frame, no transition runs, the app has not ended. Screens ask before building a scene,
+    // so a second request before the next frame (a button tapped twice, the back key after
+    // a button's call-back) builds nothing.
+    static bool canChange();
 
-#define PB_SCREEN_CONCAT2(a, b) a##b
-#define PB_SCREEN_CONCAT(a, b) PB_SCREEN_CONCAT2(a, b)
-#define PB_REGISTER_SCREEN(ClassName, factory)                                                            \
-    namespace {                                                                                           \
-    [[maybe_unused]] const bool PB_SCREEN_CONCAT(pbScreenRegistered_,                                     \
-                                                 ClassName) = ::ScreenRegistry::add(#ClassName, factory); \
-    }
+    // For tests: while it lives, the name makes scenes with `factory` instead of the table's
+    // (a name the table lacks is added). Overrides nest; the newest wins.
+    class Override {
+      public:
+        Override(std::string className, Factory factory);
+        ~Override();
+        Override(const Override&) = delete;
+        Override& operator=(const Override&) = delete;
+
+      private:
+        std::string className_;
+    };
+};

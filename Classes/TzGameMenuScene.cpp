@@ -1,90 +1,48 @@
 #include "TzGameMenuScene.hpp"
 
 #include "ScreenRegistry.hpp"
+#include "TzMainMenuScene.hpp"
 #include "TzUmeng.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 
 using namespace eng;
-
-PB_REGISTER_SCREEN(TzGameMenuScene, [] { return TzGameMenuScene::scene(); })
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kAtlas = "main2game.plist";
 constexpr const char* kMusic = "youxibgmusic.mp3";
 constexpr const char* kClick = "pubclick.mp3";
-
-// Scales a picture so that it covers the whole window.
-void fillWindow(Sprite& sprite, Size win) {
-    const Size size = sprite.contentSize();
-    if (size.width <= 0 || size.height <= 0) return;
-    sprite.setScaleX(win.width / size.width);
-    sprite.setScaleY(win.height / size.height);
-}
 }  // namespace
-
-Ptr<Scene> TzGameMenuScene::scene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
-
-Ptr<TzGameMenuScene> TzGameMenuScene::create() {
-    auto layer = make<TzGameMenuScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
-
-TzGameMenuScene::~TzGameMenuScene() {
-    sendUmengMsg("TzGameMenuScene", kUMengPageEnd);
-}
 
 bool TzGameMenuScene::init() {
     if (!Layer::init()) return false;
-    sendUmengMsg("TzGameMenuScene", kUMengPageBegin);
+    reportPageView("TzGameMenuScene");
     setTouchEnabled(true);
-    Engine::current().frames().addSpriteFramesWithFile(kAtlas);
+    loadAtlas(kAtlas, AtlasUse::Keep);
     audio().preloadBackgroundMusic(kMusic);
     audio().playBackgroundMusic(kMusic, true);
     touchOpen = true;
 
     const Size win = director().winSize();
-    struct Row {
-        const char* image;
-        bool isFile;
-        Point position;
-        int z, tag;
-        Sprite** field;
-    };
-    const Row rows[] = {
-        {"main_bj.png", true, {win.width / 2, win.height / 2}, 1, Node::kNoTag, nullptr},
-        {"main_26.png", true, {win.width / 2, win.height / 2}, 3, Node::kNoTag, nullptr},
-        {"main_23.png", false, {win.width * 0.25f, 314}, 5, kGame1Tag, nullptr},
-        {"main_24.png", false, {win.width * 0.5f, 227}, 5, kGame2Tag, nullptr},
-        {"main_25.png", false, {win.width * 0.75f, 272}, 5, kGame3Tag, nullptr},
-        {"y1homg.png", true, {50, 720}, 5, kHomeTag, nullptr},
-        {"main_21.png", false, {win.width * 0.25f, 101}, 20, Node::kNoTag, &caption1},
-        {"main_22.png", false, {win.width * 0.5f, 103}, 20, Node::kNoTag, &caption2},
-        {"main_19.png", false, {win.width * 0.75f, 103}, 20, Node::kNoTag, &caption3},
-    };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const Row& row = rows[i];
-        auto sprite = row.isFile ? Sprite::create(row.image) : Sprite::createWithSpriteFrameName(row.image);
-        sprite->setPosition(row.position);
-        if (i < 2) fillWindow(*sprite, win);
-        addChild(sprite, row.z, row.tag);
-        if (row.field) *row.field = sprite.get();
-    }
-
-    // Two pulses, a flight upwards, and gone about 2.1 s after set-up.
-    auto hand = Sprite::create("secondHand.png");
-    hand->setPosition(win.width * 0.5f, 686);
-    addChild(hand, 16);
-    hand->runAction(sequence(repeat(sequence(scaleTo(0.3s, 1.1f), scaleTo(0.17s, 1.0f)), 2),
-                             moveBy(0.2s, {0, 300}), delay(1s),
-                             callFuncN([this](Node* n) { removeHand(n); })));
+    addRows({
+        {.picture = "main_bj.png", .from = From::File, .z = 1, .fill = Fill::Window},
+        {.picture = "main_26.png", .from = From::File, .z = 3, .fill = Fill::Window},
+        {.picture = "main_23.png", .at = {win.width * 0.25f, 314}, .z = 5, .tag = kGame1Tag},
+        {.picture = "main_24.png", .at = {win.width * 0.5f, 227}, .z = 5, .tag = kGame2Tag},
+        {.picture = "main_25.png", .at = {win.width * 0.75f, 272}, .z = 5, .tag = kGame3Tag},
+        {.picture = "y1homg.png", .from = From::File, .at = {50, 720}, .z = 5, .tag = kHomeTag},
+        {.picture = "main_21.png", .at = {win.width * 0.25f, 101}, .z = 20, .keep = &caption1},
+        {.picture = "main_22.png", .at = {win.width * 0.5f, 103}, .z = 20, .keep = &caption2},
+        {.picture = "main_19.png", .at = {win.width * 0.75f, 103}, .z = 20, .keep = &caption3},
+        // Two pulses, a flight upwards, and gone about 2.1 s after set-up.
+        {.picture = "secondHand.png",
+         .from = From::File,
+         .at = {win.width * 0.5f, 686},
+         .z = 16,
+         .action = sequence(repeat(sequence(scaleTo(0.3s, 1.1f), scaleTo(0.17s, 1.0f)), 2), moveBy(0.2s, {0, 300}),
+                            delay(1s), callFuncN([this](Node* n) { removeHand(n); }))},
+    });
     return true;
 }
 
@@ -111,7 +69,7 @@ void TzGameMenuScene::pressGame(int tag, const char* event, bool eventFirst,
     if (!eventFirst) sendUmengMsg(event, kUMengEvent);
     audio().playEffect(kClick);
     touchOpen = false;
-    runAction(sequence(delay(0.3s), callFunc([this, then] { (this->*then)(); })));
+    after(0.3s, [this, then] { (this->*then)(); });
 }
 
 bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
@@ -127,27 +85,27 @@ bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
         touchOpen = false;
         getChildByTag(kHomeTag)->setScale(1.2f);
         audio().playEffect(kClick);
-        runAction(sequence(delay(0.3s), callFunc([this] { repleaceMain(); })));
+        after(0.3s, [this] { repleaceMain(); });
     }
     return true;
 }
 
 void TzGameMenuScene::repleaceGame1() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("TzMooncake");
+    ScreenRegistry::replaceScene(kGameScreens[0]);
 }
 
 void TzGameMenuScene::repleaceGame2() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("TzCardScene");
+    ScreenRegistry::replaceScene(kGameScreens[1]);
 }
 
 void TzGameMenuScene::repleaceGame3() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("MooncakeLayer");
+    ScreenRegistry::replaceScene(kGameScreens[2]);
 }
 
 // The game music goes on into the main menu until it starts its own.
 void TzGameMenuScene::repleaceMain() {
-    ScreenRegistry::replaceScene("TzMainMenuScene");
+    ScreenRegistry::replaceScene(TzMainMenuScene::className());
 }

@@ -1,20 +1,14 @@
 #pragma once
 // The game menu: the three mini-games, each a picture with its caption, and a home button.
-#include "engine/scene/Layer.hpp"
-#include "engine/scene/Scene.hpp"
-#include "engine/scene/Sprite.hpp"
+#include "ScreenLayer.hpp"
 
-class TzGameMenuScene : public eng::Layer {
+class TzGameMenuScene : public Screen<TzGameMenuScene> {
   public:
     enum Tag { kGame1Tag = 20, kGame2Tag = 21, kGame3Tag = 22, kHomeTag = 23 };
-
-    // A new scene holding a new game menu layer; null when the layer's set-up failed.
-    static eng::Ptr<eng::Scene> scene();
-    static eng::Ptr<TzGameMenuScene> create();
-    ~TzGameMenuScene() override;
+    // The screens of the three games, in button order.
+    static constexpr const char* kGameScreens[3] = {"TzMooncake", "TzCardScene", "MooncakeLayer"};
 
     bool init() override;
-    std::string typeName() const override { return "TzGameMenuScene"; }
     void onEnter() override;
     bool onTouchBegan(const eng::Touch& touch) override;
     void keyBackClicked() override { repleaceMain(); }

@@ -3,112 +3,66 @@
 #include "AdSeam.hpp"
 #include "JNItools.hpp"
 #include "ScreenRegistry.hpp"
+#include "TzGameMenuScene.hpp"
+#include "TzParentReadScene.hpp"
 #include "TzUmeng.hpp"
+#include "YStoy_one.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/resources/Animation.hpp"
 
 using namespace eng;
-
-PB_REGISTER_SCREEN(TzMainMenuScene, [] { return TzMainMenuScene::scene(true); })
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kAtlas = "mainMenugameImages.plist";
 constexpr const char* kMusic = "bgmusic4.mp3";
 constexpr const char* kClick = "pubclick.mp3";
-
-Ptr<Sprite> frameSprite(const char* name) {
-    return Sprite::createWithSpriteFrameName(name);
-}
 }  // namespace
 
 Ptr<Scene> TzMainMenuScene::scene(bool flag) {
     auto layer = create();
-    if (!layer) return nullptr;
-    layer->flag = flag;
-    auto scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
-
-Ptr<TzMainMenuScene> TzMainMenuScene::create() {
-    auto layer = make<TzMainMenuScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
-
-TzMainMenuScene::~TzMainMenuScene() {
-    sendUmengMsg("TzMainMenuScene", kUMengPageEnd);
+    if (layer) layer->flag = flag;
+    return sceneHolding(layer);
 }
 
 bool TzMainMenuScene::init() {
     if (!Layer::init()) return false;
-    sendUmengMsg("TzMainMenuScene", kUMengPageBegin);
+    reportPageView("TzMainMenuScene");
     setTouchEnabled(true);
     touchOpen = true;
-    Engine::current().frames().addSpriteFramesWithFile(kAtlas);
+    loadAtlas(kAtlas, AtlasUse::Keep);
 
     const Size win = director().winSize();
-
-    // Rows 1-7.
-    auto background = Sprite::create("main_bj.png");
-    background->setPosition(win.width / 2, win.height / 2);
-    if (background->contentSize().width > 0 && background->contentSize().height > 0) {
-        background->setScaleX(win.width / background->contentSize().width);
-        background->setScaleY(win.height / background->contentSize().height);
-    }
-    addChild(background, 2);
-
-    auto story = frameSprite("dwdaw.png");
-    story->setPosition(376, 435);
-    addChild(story, 5, kStoryTag);
-
-    auto round = frameSprite("main_2.png");
-    round->setPosition(533, 615);
-    addChild(round, 20);
-    roundSprite = round.get();
-
-    auto white = Sprite::create("main_white.png");
-    white->setPosition(376, 435);
-    addChild(white, 5, kStoryWhiteTag);
-
+    Sprite* story = nullptr;
+    addRows({
+        {.picture = "main_bj.png", .from = From::File, .z = 2, .fill = Fill::Window},
+        {.picture = "dwdaw.png", .at = {376, 435}, .z = 5, .tag = kStoryTag, .keep = &story},
+        {.picture = "main_2.png", .at = {533, 615}, .z = 20, .keep = &roundSprite},
+        {.picture = "main_white.png", .from = From::File, .at = {376, 435}, .z = 5, .tag = kStoryWhiteTag},
+    });
     const Size storySize = story->contentSize();
-    auto face = frameSprite("dwaw1.png");
-    face->setPosition(storySize.width / 2, storySize.height / 2);
-    story->addChild(face);
-    face->runAction(
-        repeatForever(animate(Animation::createWithFrameNames({"dwaw3.png", "dwaw1.png"}, 1.5s))));
-
-    auto swing = frameSprite("dwaw2.png");
-    swing->setAnchorPoint({0.5f, 0});
+    Sprite* swing = addRows({
+        {.picture = "dwaw1.png",
+         .parent = story,
+         .at = {storySize.width / 2, storySize.height / 2},
+         .action = repeatForever(animate(Animation::createWithFrameNames({"dwaw3.png", "dwaw1.png"}, 1.5s)))},
+        {.picture = "dwaw2.png", .parent = story, .anchor = {0.5f, 0}},
+    })[1];
     swing->setPosition(swing->contentSize().width / 2 - 10, 10);
-    story->addChild(swing);
     swing->runAction(repeat(sequence(rotateBy(1.5s, -15), rotateBy(1.5s, 15)), 0xFFFFFFFFu));
 
-    auto games = frameSprite("main_7.png");
-    games->setPosition(1036, 490);
-    addChild(games, 5, kGamesTag);
-    gameSprite = games.get();
-
+    addRow({.picture = "main_7.png", .at = {1036, 490}, .z = 5, .tag = kGamesTag, .keep = &gameSprite});
     gameAction();
     Engine::current().audio().preloadBackgroundMusic(kMusic);
 
-    // Rows 8 and 9.
-    auto more = frameSprite("main_1.png");
-    more->setPosition(win.width * 0.6f, 89);
-    addChild(more, 5, kMoreTag);
-
-    auto parents = frameSprite("main_4.png");
-    parents->setPosition(win.width * 0.4f, 89);
-    addChild(parents, 5, kParentsTag);
-
+    addRows({
+        {.picture = "main_1.png", .at = {win.width * 0.6f, 89}, .z = 5, .tag = kMoreTag},
+        {.picture = "main_4.png", .at = {win.width * 0.4f, 89}, .z = 5, .tag = kParentsTag},
+    });
     roundAction();
     addSmallRound();
-
-    // Row 12.
-    auto decoration = frameSprite("main_6.png");
-    decoration->setPosition(1136, 284);
-    addChild(decoration, 16);
+    addRow({.picture = "main_6.png", .at = {1136, 284}, .z = 16});
     return true;
 }
 
@@ -124,12 +78,12 @@ void TzMainMenuScene::roundAction() {
 
 void TzMainMenuScene::addSmallRound() {
     for (int n = 10; n <= 18; ++n) {
-        auto disc = frameSprite(("main_" + std::to_string(n) + ".png").c_str());
-        disc->setPosition(245, 181);
-        gameSprite->addChild(disc, 1, n + 70);
-        auto overlay = frameSprite(("main_" + std::to_string(n) + "b.png").c_str());
-        overlay->setPosition(245, 181);
-        gameSprite->addChild(overlay, 4, n + 80);
+        const std::string disc = "main_" + std::to_string(n) + ".png";
+        const std::string overlay = "main_" + std::to_string(n) + "b.png";
+        addRows({
+            {.picture = disc.c_str(), .parent = gameSprite, .at = {245, 181}, .z = 1, .tag = n + 70},
+            {.picture = overlay.c_str(), .parent = gameSprite, .at = {245, 181}, .z = 4, .tag = n + 80},
+        });
     }
     // Both numbers are drawn once per overlay; every cycle repeats them.
     for (int tag = kFirstOverlayTag; tag <= kFirstOverlayTag + 8; ++tag) {
@@ -160,27 +114,16 @@ void TzMainMenuScene::showads() {
     if (auto* ads = adService()) ads->showOn(this);
 }
 
-bool TzMainMenuScene::hit(int tag, Point p) const {
-    const Node* child = getChildByTag(tag);
-    return touchOpen && child && child->boundingBox().containsPoint(p);
-}
-
 // The buttons in the order a touch tests them; every test needs touchOpen, read afresh, so a
 // press that closes the buttons also silences the ones after it.
 bool TzMainMenuScene::onTouchBegan(const Touch& touch) {
-    struct Button {
-        int tag;
-        void (TzMainMenuScene::*press)();
-    };
-    static constexpr Button kButtons[] = {
-        {kGamesTag, &TzMainMenuScene::pressGames},
-        {kStoryTag, &TzMainMenuScene::pressStory},
-        {kMoreTag, &TzMainMenuScene::pressMore},
-        {kParentsTag, &TzMainMenuScene::pressParents},
-    };
-    const Point p = convertToNodeSpace(touch.location);
-    for (const Button& button : kButtons)
-        if (hit(button.tag, p)) (this->*button.press)();
+    auto open = [this] { return touchOpen; };
+    runRules(touchPoint(touch), {
+                                    {Target::tag(kGamesTag), nullptr, open, [this] { pressGames(); }},
+                                    {Target::tag(kStoryTag), nullptr, open, [this] { pressStory(); }},
+                                    {Target::tag(kMoreTag), nullptr, open, [this] { pressMore(); }},
+                                    {Target::tag(kParentsTag), nullptr, open, [this] { pressParents(); }},
+                                });
     return true;
 }
 
@@ -224,13 +167,13 @@ void TzMainMenuScene::keyBackClicked() {
 
 void TzMainMenuScene::repleaceGame() {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene("TzGameMenuScene");
+    ScreenRegistry::replaceScene(TzGameMenuScene::className());
 }
 
 void TzMainMenuScene::repleaceStoy() {
-    ScreenRegistry::replaceScene("YStoy_one");
+    ScreenRegistry::replaceScene(YStoy_one::className());
 }
 
 void TzMainMenuScene::repleaceParent() {
-    ScreenRegistry::replaceScene("TzParentReadScene");
+    ScreenRegistry::replaceScene(TzParentReadScene::className());
 }

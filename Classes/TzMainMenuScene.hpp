@@ -1,11 +1,9 @@
 #pragma once
 // The main menu: story book, games, parents' guide and the more button; the back key asks the
 // host for its quit dialog. Every screen returns here.
-#include "engine/scene/Layer.hpp"
-#include "engine/scene/Scene.hpp"
-#include "engine/scene/Sprite.hpp"
+#include "ScreenLayer.hpp"
 
-class TzMainMenuScene : public eng::Layer {
+class TzMainMenuScene : public Screen<TzMainMenuScene> {
   public:
     // Tags of the layer's children.
     enum Tag { kStoryTag = 8, kGamesTag = 9, kMoreTag = 10, kParentsTag = 11, kStoryWhiteTag = 12 };
@@ -15,11 +13,8 @@ class TzMainMenuScene : public eng::Layer {
     // A new scene holding a new menu layer; null when the layer's set-up failed. The launch
     // passes false, screens returning to the menu pass true; the flag changes nothing shown.
     static eng::Ptr<eng::Scene> scene(bool flag);
-    static eng::Ptr<TzMainMenuScene> create();
-    ~TzMainMenuScene() override;
 
     bool init() override;
-    std::string typeName() const override { return "TzMainMenuScene"; }
     void onEnter() override;
     bool onTouchBegan(const eng::Touch& touch) override;
     void keyBackClicked() override;
@@ -39,7 +34,6 @@ class TzMainMenuScene : public eng::Layer {
     bool flag = false;
 
   private:
-    bool hit(int tag, eng::Point p) const;
     void pressGames();
     void pressStory();
     void pressMore();

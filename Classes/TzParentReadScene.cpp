@@ -1,45 +1,25 @@
 #include "TzParentReadScene.hpp"
 
 #include "ScreenRegistry.hpp"
-#include "TzUmeng.hpp"
+#include "TzMainMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/scene/Sprite.hpp"
 
 using namespace eng;
 
-PB_REGISTER_SCREEN(TzParentReadScene, [] { return TzParentReadScene::scene(); })
-
 namespace {
 constexpr const char* kClick = "pubclick.mp3";
 }
 
-Ptr<Scene> TzParentReadScene::scene() {
-    auto layer = create();
-    if (!layer) return nullptr;
-    auto scene = Scene::create();
-    scene->addChild(layer);
-    return scene;
-}
-
-Ptr<TzParentReadScene> TzParentReadScene::create() {
-    auto layer = make<TzParentReadScene>();
-    if (!layer->init()) return nullptr;
-    return layer;
-}
-
 TzParentReadScene::~TzParentReadScene() {
     if (scrollView) scrollView->setDelegate(nullptr);
-    sendUmengMsg("TzParentReadScene", kUMengPageEnd);
 }
 
 bool TzParentReadScene::init() {
     if (!Layer::init()) return false;
-    sendUmengMsg("TzParentReadScene", kUMengPageBegin);
+    reportPageView("TzParentReadScene");
     setTouchEnabled(true);
-
-    auto home = Sprite::create("y1homg.png");
-    home->setPosition(45, 723);
-    addChild(home, 100, kHomeTag);
+    addRow({.picture = "y1homg.png", .from = From::File, .at = {45, 723}, .z = 100, .tag = kHomeTag});
 
     auto view = ScrollView::create({1280, 968});
     if (!view) return false;
@@ -85,5 +65,5 @@ void TzParentReadScene::keyBackClicked() {
 
 void TzParentReadScene::goHome() {
     audio().playEffect(kClick);
-    ScreenRegistry::replaceScene("TzMainMenuScene");
+    ScreenRegistry::replaceScene(TzMainMenuScene::className());
 }

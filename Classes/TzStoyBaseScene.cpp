@@ -9,6 +9,7 @@
 #include "engine/core/Transition.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kClick = "pubclick.mp3";
@@ -20,22 +21,22 @@ using Route = TzStoyBaseScene::PageRoute;
 
 // Page n at index n - 1: how to arrive at it from the page before and from the page after.
 const std::array<Route, TzStoyBaseScene::kLastPage> kRoutes{{
-    {"YStoy_one", Turn::Nothing, 0, Turn::PageTurn, 1, nullptr},
-    {"YStoy_two", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_three", Turn::SlideInB, 1.5, Turn::PageTurn, 1, nullptr},
-    {"YStoy_four", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_five", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_six", Turn::PageTurn, 1, Turn::PageTurn, 1, "bgmusic1.mp3"},
-    {"YStoy_seven", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_eight", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_nine", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_ten", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_eleven", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_twelve", Turn::PageTurn, 1, Turn::PageTurn, 1, "bgmusic3.mp3"},
-    {"YStoy_thirteen", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_fourteen", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_fifteen", Turn::PageTurn, 1, Turn::PageTurn, 1, nullptr},
-    {"YStoy_sixteen", Turn::Plain, 0, Turn::PageTurn, 1, nullptr},
+    {"YStoy_one", Turn::Nothing, 0s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_two", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_three", Turn::SlideInB, 1.5s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_four", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_five", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_six", Turn::PageTurn, 1s, Turn::PageTurn, 1s, "bgmusic1.mp3"},
+    {"YStoy_seven", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_eight", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_nine", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_ten", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_eleven", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_twelve", Turn::PageTurn, 1s, Turn::PageTurn, 1s, "bgmusic3.mp3"},
+    {"YStoy_thirteen", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_fourteen", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_fifteen", Turn::PageTurn, 1s, Turn::PageTurn, 1s, nullptr},
+    {"YStoy_sixteen", Turn::Plain, 0s, Turn::PageTurn, 1s, nullptr},
 }};
 const Route kNoRoute{};
 
@@ -50,38 +51,6 @@ constexpr std::array<MusicCode, 4> kMusic{{
     {779, "bgmusic3.mp3", 0.5f},
     {780, "bgmusic4.mp3", 0.5f},
 }};
-
-TzStoyBaseScene::PageMaker& pageMaker() {
-    static TzStoyBaseScene::PageMaker maker;
-    return maker;
-}
-
-Ptr<Scene> makePage(const std::string& className) {
-    if (pageMaker()) return pageMaker()(className);
-    return ScreenRegistry::createScene(className);
-}
-
-// The change of scene itself; nothing for Turn::Nothing or a page that could not be made.
-// Answers whether the change was asked of the director.
-bool turnTo(const Route& route, Turn turn, double seconds, bool backwards) {
-    if (!route.className || turn == Turn::Nothing) return false;
-    auto page = makePage(route.className);
-    if (!page) return false;
-    switch (turn) {
-        case Turn::PageTurn:
-            director().replaceScene(Transition::pageTurn(Seconds(seconds), page, backwards));
-            break;
-        case Turn::SlideInB:
-            director().replaceScene(Transition::slideInB(Seconds(seconds), page));
-            break;
-        case Turn::Plain:
-            director().replaceScene(page);
-            break;
-        case Turn::Nothing:
-            break;
-    }
-    return true;
-}
 }  // namespace
 
 const TzStoyBaseScene::PageRoute& TzStoyBaseScene::route(int page) {
@@ -94,45 +63,24 @@ std::string TzStoyBaseScene::pageClassName(int page) {
     return name ? name : "";
 }
 
-void TzStoyBaseScene::setPageMaker(PageMaker maker) {
-    pageMaker() = std::move(maker);
-}
-
-TzStoyBaseScene::~TzStoyBaseScene() {
-    if (atlases_.empty()) return;
-    auto& engine = Engine::current();
-    for (const auto& plist : atlases_) engine.frames().removeSpriteFramesFromFile(plist);
-    engine.textures().removeUnusedTextures();
-}
-
 bool TzStoyBaseScene::init() {
     if (!Layer::init()) return false;
     const Size win = director().visibleSize();
 
-    auto home = MenuItemImage::create(kHomeImage, kHomeImage, [this](Node*) { homeMenuClick(); });
-    homeItem = home.get();
-    auto menu = Menu::create(home);
-    menu->setPosition(50, 720);
-    addChild(menu, kHomeZ);
+    homeItem = addButton(kHomeImage, kHomeImage, {50, 720}, kHomeZ, Node::kNoTag, [this] { homeMenuClick(); });
 
-    auto next = Sprite::create(kArrowImage);
+    Sprite* next = addRow({.picture = kArrowImage, .from = From::File, .z = kArrowZ, .tag = kNextArrowTag});
     next->setPosition(win.width - next->contentSize().width / 2, 37);
-    addChild(next, kArrowZ, kNextArrowTag);
     next->setFlipX(true);
 
-    auto back = Sprite::create(kArrowImage);
+    Sprite* back = addRow({.picture = kArrowImage, .from = From::File, .z = kArrowZ, .tag = kBackArrowTag});
     back->setPosition(back->contentSize().width / 2, 37);
-    addChild(back, kArrowZ, kBackArrowTag);
     return true;
 }
 
 void TzStoyBaseScene::onEnter() {
     Layer::onEnter();
     setKeypadEnabled(true);
-}
-
-void TzStoyBaseScene::onExit() {
-    Layer::onExit();
 }
 
 void TzStoyBaseScene::registerWithTouchDispatcher() {
@@ -151,14 +99,21 @@ void TzStoyBaseScene::keyBackClicked() {
 
 // --- navigation ---------------------------------------------------------------------------
 
+ScreenLayer::Rule TzStoyBaseScene::backArrowRule() {
+    return {Target::tag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(page_ - 1); }};
+}
+
+ScreenLayer::Rule TzStoyBaseScene::nextArrowRule() {
+    return {Target::tag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(page_ + 1); }};
+}
+
 void TzStoyBaseScene::leaveBy(int arrowTag, int page, void (TzStoyBaseScene::*next)()) {
+    if (leaving_) return;
+    leaving_ = true;
     setTouchEnabled(false);
-    turning_ = true;
     targetPage = page;
     audio().stopAllEffects();
-    if (Node* arrow = getChildByTag(arrowTag))
-        arrow->runAction(
-            sequence(scaleTo(0.2s, 1.2f), scaleTo(0.2s, 1.0f), callFunc([this, next] { (this->*next)(); })));
+    pulseThen(getChildByTag(arrowTag), 1.2f, 0.2s, [this, next] { (this->*next)(); });
     audio().playEffect(kClick);
 }
 
@@ -176,37 +131,70 @@ void TzStoyBaseScene::stopBeforeTurn() {
     audio().stopAllEffects();
 }
 
+bool TzStoyBaseScene::turnTo(int page, Turn turn, Seconds duration, bool backwards) {
+    const Route& r = route(page);
+    if (!r.className || turn == Turn::Nothing || !ScreenRegistry::canChange()) return false;
+    auto scene = ScreenRegistry::createScene(r.className);
+    if (!scene) return false;
+    switch (turn) {
+        case Turn::PageTurn:
+            director().replaceScene(Transition::pageTurn(duration, scene, backwards));
+            break;
+        case Turn::SlideInB:
+            director().replaceScene(Transition::slideInB(duration, scene));
+            break;
+        case Turn::Plain:
+            director().replaceScene(scene);
+            break;
+        case Turn::Nothing:
+            break;
+    }
+    return true;
+}
+
 void TzStoyBaseScene::goToNext() {
     stopBeforeTurn();
     const Route& r = route(targetPage);
-    turning_ = turnTo(r, r.forward, r.forwardSeconds, false);
+    leaving_ = turnTo(targetPage, r.forward, r.forwardTime, false);
 }
 
 void TzStoyBaseScene::goToBack() {
     stopBeforeTurn();
     const Route& r = route(targetPage);
-    turning_ = false;
-    if (!r.className) return;
-    if (r.backMusic) {
+    if (r.className && r.backMusic) {
         audio().stopBackgroundMusic();
         audio().playBackgroundMusic(r.backMusic, true);
         audio().setBackgroundMusicVolume(0.5f);
     }
-    turning_ = turnTo(r, r.backward, r.backwardSeconds, true);
+    leaving_ = turnTo(targetPage, r.backward, r.backwardTime, true);
+}
+
+void TzStoyBaseScene::changeToPage(int page, Turn turn, Seconds duration, bool backwards) {
+    if (leaving_) return;
+    leaving_ = true;
+    setTouchEnabled(false);
+    targetPage = page;
+    stopBeforeTurn();
+    leaving_ = turnTo(page, turn, duration, backwards);
+}
+
+int TzStoyBaseScene::pageEffect(const char* file, bool loop) {
+    if (leaving_) return -1;
+    return audio().playEffect(file, loop);
 }
 
 void TzStoyBaseScene::homeMenuClick() {
-    if (turning_) return;
-    if (homeItem)
-        homeItem->runAction(
-            sequence(scaleTo(0.2s, 1.2f), scaleTo(0.2s, 1.0f), callFunc([this] { goHome(); })));
+    if (leaving_) return;
+    leaving_ = true;
+    pulseThen(homeItem, 1.2f, 0.2s, [this] { goHome(); });
     audio().stopAllEffects();
     audio().stopBackgroundMusic();
     audio().playEffect(kClick);
 }
 
 void TzStoyBaseScene::goHome() {
-    if (auto menu = TzMainMenuScene::scene(true)) director().replaceScene(menu);
+    stopBeforeTurn();
+    ScreenRegistry::replaceScene(TzMainMenuScene::className());
 }
 
 void TzStoyBaseScene::playGroudMusc(int code) {
@@ -221,110 +209,26 @@ void TzStoyBaseScene::playGroudMusc(int code) {
 
 // --- pulses -------------------------------------------------------------------------------
 
-void TzStoyBaseScene::wordScale(Node* sprite, float delaySeconds, float scale) {
+void TzStoyBaseScene::wordScale(Node* sprite, Seconds wait, float scale) {
     if (!sprite) return;
-    sprite->runAction(sequence(delay(Seconds(delaySeconds)),
-                               repeat(sequence(scaleTo(0.35s, scale), scaleTo(0.17s, 1.0f)), 2)));
+    sprite->runAction(sequence(delay(wait), repeat(sequence(scaleTo(0.35s, scale), scaleTo(0.17s, 1.0f)), 2)));
 }
 
-void TzStoyBaseScene::smallWarningScale(int tag, float delaySeconds, float scale) {
+void TzStoyBaseScene::smallWarningScale(int tag, Seconds wait, float scale) {
     warningScale = scale;
     Node* child = getChildByTag(tag);
     if (!child) return;
     auto twice = repeat(sequence(scaleTo(0.32s, scale), scaleTo(0.18s, 1.0f)), 2);
-    child->runAction(
-        sequence(delay(Seconds(delaySeconds)), repeat(sequence(twice, delay(5s)), Node::kRepeatForever)));
+    child->runAction(sequence(delay(wait), repeat(sequence(twice, delay(5s)), Node::kRepeatForever)));
 }
 
-void TzStoyBaseScene::goNextWarning(float delaySeconds) {
-    runAction(sequence(delay(Seconds(delaySeconds)), callFunc([this] { nextAction(); })));
+void TzStoyBaseScene::goNextWarning(Seconds wait) {
+    after(wait, [this] { nextAction(); });
 }
 
 void TzStoyBaseScene::nextAction() {
     Node* arrow = nextArrow();
     if (!arrow) return;
-    arrow->runAction(repeatForever(sequence(delay(5s), scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f),
-                                            scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f))));
-}
-
-// --- page helpers -------------------------------------------------------------------------
-
-void TzStoyBaseScene::loadAtlas(const char* plist) {
-    Engine::current().frames().addSpriteFramesWithFile(plist);
-    atlases_.emplace_back(plist);
-}
-
-Sprite* TzStoyBaseScene::addRow(const StoryRow& row, Node* parent) {
-    auto sprite = row.from == StoryFrom::File ? Sprite::create(row.picture)
-                                              : Sprite::createWithSpriteFrameName(row.picture);
-    if (row.fill == StoryFill::Window) {
-        const Size win = director().visibleSize();
-        sprite->setPosition(win.width / 2, win.height / 2);
-        stretchLike(sprite, sprite);
-    } else {
-        sprite->setPosition(row.at);
-        if (row.scale != 1.0f) sprite->setScale(row.scale);
-    }
-    if (row.hasAnchor) sprite->setAnchorPoint(row.anchor);
-    if (row.rotation != 0.0f) sprite->setRotation(row.rotation);
-    if (row.opacity != 255) sprite->setOpacity(row.opacity);
-    sprite->setVisible(row.visible);
-    sprite->setFlipX(row.flipX);
-    (parent ? parent : this)->addChild(sprite, row.z, row.tag);
-    return sprite.get();
-}
-
-std::vector<Sprite*> TzStoyBaseScene::addRows(std::initializer_list<StoryRow> rows, Node* parent) {
-    std::vector<Sprite*> made;
-    made.reserve(rows.size());
-    for (const auto& row : rows) made.push_back(addRow(row, parent));
-    return made;
-}
-
-void TzStoyBaseScene::stretchLike(Node* node, const Node* picture) const {
-    if (!node || !picture) return;
-    const Size win = director().visibleSize();
-    const Size own = picture->contentSize();
-    if (own.width <= 0 || own.height <= 0) return;
-    node->setScaleX(win.width / own.width);
-    node->setScaleY(win.height / own.height);
-}
-
-Point TzStoyBaseScene::touchPoint(const Touch& touch) const {
-    return convertToNodeSpace(touch.location);
-}
-
-bool TzStoyBaseScene::hits(const StoryTarget& target, Point p) const {
-    switch (target.kind) {
-        case StoryTarget::Kind::Rect:
-            return target.rect.containsPoint(p);
-        case StoryTarget::Kind::Node:
-            return target.node && target.node->boundingBox().containsPoint(p);
-        case StoryTarget::Kind::Tag: {
-            Node* child = getChildByTag(target.tag);
-            return child && child->boundingBox().containsPoint(p);
-        }
-    }
-    return false;
-}
-
-void TzStoyBaseScene::runTouchTable(Point p, std::initializer_list<StoryTouch> rules) {
-    for (const auto& rule : rules) {
-        if (!hits(rule.target, p)) continue;
-        if (rule.gate && !*rule.gate) continue;
-        if (rule.when && !rule.when()) continue;
-        if (rule.gate) *rule.gate = false;
-        if (rule.then) rule.then();
-    }
-}
-
-void TzStoyBaseScene::touchWord(Node* word, float scale, std::function<void()> reopen, const char* sound) {
-    if (!word) return;
-    word->runAction(
-        sequence(scaleTo(0.2s, scale), delay(2s), scaleTo(0.2s, 1.0f), callFunc(std::move(reopen))));
-    audio().playEffect(sound);
-}
-
-void TzStoyBaseScene::after(Seconds d, std::function<void()> fn) {
-    runAction(sequence(delay(d), callFunc(std::move(fn))));
+    arrow->runAction(repeatForever(
+        sequence(delay(5s), scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f), scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f))));
 }

@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "ScreenRegistry.hpp"
 #include "engine/Engine.hpp"
 
 using namespace eng;
-
-PB_REGISTER_SCREEN(YStoy_four, [] { return YStoy_four::scene(); })
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kAtlas = "stoy4Images.plist";
@@ -18,19 +16,12 @@ Ptr<Tween> smooth(const Ptr<Tween>& tween) {
 }
 }  // namespace
 
-Ptr<YStoy_four> YStoy_four::create() {
-    return createStoryPage<YStoy_four>();
-}
-Ptr<Scene> YStoy_four::scene() {
-    return storyPageScene<YStoy_four>();
-}
-
 bool YStoy_four::init() {
     if (!TzStoyBaseScene::init()) return false;
     jumpPending = true;
-    jumpWait = 0;
+    jumpWait.reset();
     pullCounting = true;
-    pullWait = 0;
+    pullWait.reset();
     pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = false;
     birdPos = {0, 700};
     birdRight = true;
@@ -42,7 +33,7 @@ bool YStoy_four::init() {
     // The background is stretched across by its height, not its width; it stays taller than
     // the window so the page can move down with the rabbit's jump.
     Sprite* background = addRow({.picture = "y1p4bg.jpg",
-                                 .from = StoryFrom::File,
+                                 .from = From::File,
                                  .at = {win.width / 2, 512},
                                  .z = kBackgroundTag,
                                  .tag = kBackgroundTag});
@@ -69,14 +60,14 @@ bool YStoy_four::init() {
         Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {1, 2, 3}), 0.1s);
     landAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {2, 1}), 0.07s);
 
-    wordScale(getChildByTag(14), 2.2f, 1.2f);
-    wordScale(getChildByTag(15), 5.5f, 1.2f);
-    wordScale(getChildByTag(16), 14.5f, 1.3f);
-    smallWarningScale(6, 18, 1.3f);
-    smallWarningScale(8, 18.8f, 1.3f);
+    wordScale(getChildByTag(14), 2.2s, 1.2f);
+    wordScale(getChildByTag(15), 5.5s, 1.2f);
+    wordScale(getChildByTag(16), 14.5s, 1.3f);
+    smallWarningScale(6, 18s, 1.3f);
+    smallWarningScale(8, 18.8s, 1.3f);
     scheduleUpdate();
     after(0.5s, [this] { playVoice(); });
-    goNextWarning(14);
+    goNextWarning(14s);
     return true;
 }
 
@@ -85,23 +76,18 @@ void YStoy_four::playVoice() {
     audio().playEffect("p4.mp3");
 }
 
-void YStoy_four::update(float dt) {
-    if (jumpPending) {
-        jumpWait += dt;
-        if (jumpWait > kFirstJumpAt) {
-            if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
-            jump();
-            jumpPending = false;
-            jumpWait = 0;
-        }
+void YStoy_four::update(Seconds frame) {
+    const float dt = float(frame.count());  // the page's counters are fed float steps
+    if (jumpPending && jumpWait.advance(Seconds(dt), kFirstJumpAt)) {
+        if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
+        jump();
+        jumpPending = false;
+        jumpWait.reset();
     }
-    if (pullCounting) {
-        pullWait += dt;
-        if (pullWait > kPullOpenAt) {
-            pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = true;
-            pullCounting = false;
-            pullWait = 0;
-        }
+    if (pullCounting && pullWait.advance(Seconds(dt), kPullOpenAt)) {
+        pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = true;
+        pullCounting = false;
+        pullWait.reset();
     }
     Node* bird = getChildByTag(kBirdTag);
     if (!bird) return;
@@ -161,46 +147,34 @@ bool YStoy_four::onTouchBegan(const Touch& touch) {
         Node* box = getChildByTag(kBoxTag);
         return !box || !box->isVisible();
     };
-    runTouchTable(touchPoint(touch),
+    runRules(touchPoint(touch),
                   {
-                      {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(3); }},
-                      {StoryTarget::byTag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(5); }},
-                      {StoryTarget::byTag(5), &pullTouch1, nullptr,
+                      backArrowRule(),
+                      nextArrowRule(),
+                      {Target::tag(5), &pullTouch1, nullptr,
                        [this] {
                            pull(1, {270, 271}, {578, 320});
                        }},
-                      {StoryTarget::byTag(6), &pullTouch2, nullptr,
+                      {Target::tag(6), &pullTouch2, nullptr,
                        [this] {
                            pull(2, {340, 206}, {598, 320});
                        }},
-                      {StoryTarget::byTag(7), &pullTouch3, nullptr,
+                      {Target::tag(7), &pullTouch3, nullptr,
                        [this] {
                            pull(3, {396, 250}, {604, 320});
                        }},
-                      {StoryTarget::byTag(8), &pullTouch4, nullptr,
+                      {Target::tag(8), &pullTouch4, nullptr,
                        [this] {
                            pull(4, {467, 215}, {616, 320});
                        }},
-                      {StoryTarget::byTag(9), &pullTouch5, nullptr,
+                      {Target::tag(9), &pullTouch5, nullptr,
                        [this] {
                            pull(5, {525, 208}, {584, 320});
                        }},
-                      {StoryTarget::byTag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
-                      {StoryTarget::byTag(14), &wordTouch1, nullptr,
-                       [this] {
-                           touchWord(
-                               getChildByTag(14), 1.07f, [this] { openWordTouch1(); }, "yuebing.mp3");
-                       }},
-                      {StoryTarget::byTag(15), &wordTouch2, nullptr,
-                       [this] {
-                           touchWord(
-                               getChildByTag(15), 1.1f, [this] { openWordTouch2(); }, "binggantu.mp3");
-                       }},
-                      {StoryTarget::byTag(16), &wordTouch3, nullptr,
-                       [this] {
-                           touchWord(
-                               getChildByTag(16), 1.13f, [this] { openWordTouch3(); }, "mooncake-xiao.mp3");
-                       }},
+                      {Target::tag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
+                      wordRule(Target::tag(14), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWordTouch1(); }),
+                      wordRule(Target::tag(15), &wordTouch2, 1.1f, "binggantu.mp3", [this] { openWordTouch2(); }),
+                      wordRule(Target::tag(16), &wordTouch3, 1.13f, "mooncake-xiao.mp3", [this] { openWordTouch3(); }),
                   });
     return true;
 }

@@ -6,8 +6,9 @@
 #include "engine/actions/Action.hpp"
 #include "engine/resources/Animation.hpp"
 
-class YStoy_four : public TzStoyBaseScene {
+class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
   public:
+    YStoy_four() : Screen(4) {}
     enum Tag {
         kBackgroundTag = 2,
         kBirdTag = 3,
@@ -17,17 +18,14 @@ class YStoy_four : public TzStoyBaseScene {
         kTextTag = 13,
         kFirstWordTag = 14,  // words 1-3: tags 14-16
     };
-    static constexpr float kFirstJumpAt = 6.5f;
-    static constexpr float kPullOpenAt = 18.5f;
+    static constexpr eng::Seconds kFirstJumpAt{6.5};
+    static constexpr eng::Seconds kPullOpenAt{18.5};
     static constexpr float kBirdStep = 1.8f;
 
-    static eng::Ptr<YStoy_four> create();
-    static eng::Ptr<eng::Scene> scene();
 
     bool init() override;
-    std::string typeName() const override { return "YStoy_four"; }
     bool onTouchBegan(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds frame) override;
 
     void playVoice();
     void jump();
@@ -39,9 +37,9 @@ class YStoy_four : public TzStoyBaseScene {
     void playAudio3();
 
     bool jumpPending = true;
-    float jumpWait = 0;
+    Stopwatch jumpWait;
     bool pullCounting = true;
-    float pullWait = 0;
+    Stopwatch pullWait;
     bool pullTouch1 = false, pullTouch2 = false, pullTouch3 = false, pullTouch4 = false, pullTouch5 = false;
     eng::Point birdPos{0, 700};
     bool birdRight = true;

@@ -2,27 +2,28 @@
 
 #include <cmath>
 
-#include "ScreenRegistry.hpp"
-#include "TzUmeng.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/resources/Animation.hpp"
 
 using namespace eng;
-
-PB_REGISTER_SCREEN(YStoy_one, [] { return YStoy_one::scene(); })
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kAtlas = "stoyoneImages.plist";
 constexpr float kStripWidth = 2048;
 
 // The four roadside pictures, on the title picture and again on each strip, z 7.
-constexpr StoryRow kRoadside[] = {
-    {.picture = "y1p1bob.png", .at = {832, 73}, .z = 7},
-    {.picture = "y1p1hua1.png", .at = {1229, 85}, .z = 7},
-    {.picture = "y1p1hua2.png", .at = {1706, 91}, .z = 7},
-    {.picture = "y1p1cao.png", .at = {1455, 57}, .z = 7},
+struct Roadside {
+    const char* picture;
+    Point at;
+};
+constexpr Roadside kRoadside[] = {
+    {"y1p1bob.png", {832, 73}},
+    {"y1p1hua1.png", {1229, 85}},
+    {"y1p1hua2.png", {1706, 91}},
+    {"y1p1cao.png", {1455, 57}},
 };
 
 Ptr<Tween> carFrames(std::initializer_list<int> numbers, Seconds perFrame) {
@@ -31,82 +32,76 @@ Ptr<Tween> carFrames(std::initializer_list<int> numbers, Seconds perFrame) {
 }
 }  // namespace
 
-Ptr<YStoy_one> YStoy_one::create() {
-    return createStoryPage<YStoy_one>();
-}
-Ptr<Scene> YStoy_one::scene() {
-    return storyPageScene<YStoy_one>();
-}
-
-YStoy_one::~YStoy_one() {
-    sendUmengMsg("YStoy_one", kUMengPageEnd);
-}
-
 bool YStoy_one::init() {
     if (!TzStoyBaseScene::init()) return false;
-    sendUmengMsg("YStoy_one", kUMengPageBegin);
+    reportPageView("YStoy_one");
     setTouchEnabled(true);
     speed = 0;
     motoEffectId = -1;
     motoReady = true;
-    fastTime = 0;
+    fastTime.reset();
     swipeOpen = false;
     wordTouch1 = true;
     touchStartX = 0;
     loadAtlas(kAtlas);
+    preload({"story_hand.png"});
 
-    auto strip = [this](float x) {
-        return addRow({.picture = "y1p1bg2.jpg",
-                       .from = StoryFrom::File,
-                       .at = {x, 0},
-                       .z = 2,
-                       .hasAnchor = true,
-                       .anchor = {0, 0}});
-    };
-    stripC = strip(5251);
-    stripB = strip(3203);
-    stripA = strip(1155);
-
-    Sprite* title = addRow({.picture = "y1p1bg1.jpg",
-                            .from = StoryFrom::File,
-                            .at = {0, 0},
-                            .z = 2,
-                            .tag = kTitleTag,
-                            .hasAnchor = true,
-                            .anchor = {0, 0}});
-    title->runAction(sequence(delay(1.8s), ease(Ease::SineInOut, moveBy(2s, {-893, 0})),
-                              callFunc([this] { openTouch(); })));
-
-    Sprite* sign = addRow({.picture = "y1p1paizi.png", .at = {359, 90}, .z = 13});
-    sign->runAction(sequence(repeat(sequence(scaleTo(0.4s, 1.1f), scaleTo(0.4s, 1.0f)), 2), delay(0.2s),
-                             moveBy(3s, {-kStripWidth, 0})));
-
-    Sprite* sun = addRow({.picture = "y1p1sun.png", .at = {855, 669}, .z = 5}, title);
-    sun->runAction(
-        repeatForever(sequence(delay(1s), repeat(sequence(scaleTo(0.4s, 1.15f), scaleTo(0.4s, 1.0f)), 2))));
-    addRow({.picture = "y1p1cloud.png", .at = {836, 631}, .z = 7}, title);
-
-    postMan = addRow({.picture = "y1p1car1.png", .at = {127, 478}, .z = 10});
-    postMan->runAction(sequence(delay(1.8s), moveBy(2s, {385, 0})));
-
-    for (const auto& row : kRoadside) addRow(row, title);
+    Sprite* title = nullptr;
+    addRows({
+        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {5251, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripC},
+        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {3203, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripB},
+        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {1155, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripA},
+        {.picture = "y1p1bg1.jpg",
+         .from = From::File,
+         .anchor = {0, 0},
+         .z = 2,
+         .tag = kTitleTag,
+         .keep = &title,
+         .action = sequence(delay(1.8s), ease(Ease::SineInOut, moveBy(2s, {-893, 0})),
+                            callFunc([this] { openTouch(); }))},
+        {.picture = "y1p1paizi.png",
+         .at = {359, 90},
+         .z = 13,
+         .action = sequence(repeat(sequence(scaleTo(0.4s, 1.1f), scaleTo(0.4s, 1.0f)), 2), delay(0.2s),
+                            moveBy(3s, {-kStripWidth, 0}))},
+    });
+    addRows({
+        {.picture = "y1p1sun.png",
+         .parent = title,
+         .at = {855, 669},
+         .z = 5,
+         .action = repeatForever(
+             sequence(delay(1s), repeat(sequence(scaleTo(0.4s, 1.15f), scaleTo(0.4s, 1.0f)), 2)))},
+        {.picture = "y1p1cloud.png", .parent = title, .at = {836, 631}, .z = 7},
+        {.picture = "y1p1car1.png",
+         .at = {127, 478},
+         .z = 10,
+         .keep = &postMan,
+         .action = sequence(delay(1.8s), moveBy(2s, {385, 0}))},
+    });
+    addRoadside(title);
     bgAddSomething();
 
     if (Node* back = backArrow()) back->setVisible(false);
     after(0.5s, [this] { playTitleEfc(); });
     after(3s, [this] { playVice(); });
     playGroudMusc(778);
-    goNextWarning(5);
+    goNextWarning(5s);
     scheduleUpdate();
     return true;
 }
 
+void YStoy_one::addRoadside(Node* parent) {
+    for (const auto& r : kRoadside) addRow({.picture = r.picture, .parent = parent, .at = r.at, .z = 7});
+}
+
 void YStoy_one::bgAddSomething() {
-    for (Sprite* strip : {stripA, stripB, stripC})
-        for (const auto& row : kRoadside) addRow(row, strip);
-    addRow({.picture = "p1.png", .at = {762, 711}, .z = 20});
-    word1Sprite = addRow({.picture = "p1_1.png", .at = {630, 721}, .z = 22});
-    wordScale(word1Sprite, 3, 1.07f);
+    for (Sprite* strip : {stripA, stripB, stripC}) addRoadside(strip);
+    addRows({
+        {.picture = "p1.png", .at = {762, 711}, .z = 20},
+        {.picture = "p1_1.png", .at = {630, 721}, .z = 22, .keep = &word1Sprite},
+    });
+    wordScale(word1Sprite, 3s, 1.07f);
 }
 
 void YStoy_one::playTitleEfc() {
@@ -119,14 +114,15 @@ void YStoy_one::playVice() {
 }
 
 void YStoy_one::openTouch() {
-    auto hand = Sprite::create("story_hand.png");
-    hand->setRotation(45);
-    hand->setPosition(700, 133);
-    hand->setScale(0.8f);
-    addChild(hand, kHandTag, kHandTag);
-    hand->runAction(
-        repeat(sequence(moveTo(1s, {500, 133}), fadeOut(0.5s), moveTo(0s, {678, 133}), fadeIn(0.1s)),
-               Node::kRepeatForever));
+    addRow({.picture = "story_hand.png",
+            .from = From::File,
+            .at = {700, 133},
+            .z = kHandTag,
+            .tag = kHandTag,
+            .scale = 0.8f,
+            .rotation = 45,
+            .action = repeat(sequence(moveTo(1s, {500, 133}), fadeOut(0.5s), moveTo(0s, {678, 133}), fadeIn(0.1s)),
+                             Node::kRepeatForever)});
     swipeOpen = true;
 }
 
@@ -167,19 +163,18 @@ int YStoy_one::swipeBoost(float distance) {
 bool YStoy_one::onTouchBegan(const Touch& touch) {
     const Point p = touchPoint(touch);
     if (swipeOpen) touchStartX = p.x;
-    if (word1Sprite->boundingBox().containsPoint(p) && wordTouch1) {
-        wordTouch1 = false;
-        touchWord(
-            word1Sprite, 1.07f, [this] { openWordTouch(); }, "zhongqiujie.mp3");
-    } else if (hitsTag(kNextArrowTag, p)) {
-        goNextScene(2);
-    }
+    runRules(p,
+             {
+                 wordRule(Target::node(word1Sprite), &wordTouch1, 1.07f, "zhongqiujie.mp3"),
+                 nextArrowRule(),
+             },
+             Match::First);
     return true;
 }
 
 void YStoy_one::onTouchEnded(const Touch& touch) {
     const Point p = touchPoint(touch);
-    if (hitsTag(kNextArrowTag, p)) goNextScene(2);
+    runRules(p, {nextArrowRule()});
     if (!swipeOpen) return;
     if (Node* hand = getChildByTag(kHandTag)) hand->removeFromParent();
     speed += swipeBoost(std::fabs(p.x - touchStartX));
@@ -187,7 +182,8 @@ void YStoy_one::onTouchEnded(const Touch& touch) {
     postManAction();
 }
 
-void YStoy_one::update(float dt) {
+void YStoy_one::update(Seconds frame) {
+    const float dt = float(frame.count());  // the page counts in float steps
     // The strip that has run off the left edge goes behind the last one.
     if (stripA->positionX() <= -kStripWidth) stripA->setPosition(stripC->positionX() + kStripWidth, 0);
     if (stripB->positionX() <= -kStripWidth) stripB->setPosition(stripA->positionX() + kStripWidth, 0);
@@ -203,13 +199,10 @@ void YStoy_one::update(float dt) {
         motoReady = true;
     }
 
-    if (speed > 100) {
-        fastTime += dt;
-        if (fastTime > 3.0f) {
-            postManMeetStone();
-            playDianbo();
-            fastTime = 0;
-        }
+    if (speed > 100 && fastTime.advance(Seconds(dt), 3s)) {
+        postManMeetStone();
+        playDianbo();
+        fastTime.reset();
     }
 
     // Speed counts per frame, the step per second.

@@ -3,21 +3,17 @@
 // car, and an endless landscape of three strips that every swipe speeds up.
 #include "TzStoyBaseScene.hpp"
 
-class YStoy_one : public TzStoyBaseScene {
+class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
   public:
+    YStoy_one() : Screen(1) {}
     static constexpr int kTitleTag = 20;
     static constexpr int kHandTag = 99;
     static constexpr int kSpeedLimit = 1100;
 
-    static eng::Ptr<YStoy_one> create();
-    static eng::Ptr<eng::Scene> scene();
-    ~YStoy_one() override;
-
     bool init() override;
-    std::string typeName() const override { return "YStoy_one"; }
     bool onTouchBegan(const eng::Touch& touch) override;
     void onTouchEnded(const eng::Touch& touch) override;
-    void update(float dt) override;
+    void update(eng::Seconds frame) override;
 
     void playTitleEfc();
     void playVice();
@@ -34,7 +30,7 @@ class YStoy_one : public TzStoyBaseScene {
     int speed = 0;
     int motoEffectId = -1;
     bool motoReady = true;
-    float fastTime = 0;
+    Stopwatch fastTime;  // counted while the speed is above 100
     bool swipeOpen = false;
     bool wordTouch1 = true;
     float touchStartX = 0;
@@ -43,4 +39,8 @@ class YStoy_one : public TzStoyBaseScene {
     eng::Sprite* stripC = nullptr;
     eng::Sprite* postMan = nullptr;
     eng::Sprite* word1Sprite = nullptr;
+
+  private:
+    // The four roadside pictures of the title picture, on `parent`.
+    void addRoadside(eng::Node* parent);
 };

@@ -1,23 +1,14 @@
 #include "YStoy_three.hpp"
 
-#include "ScreenRegistry.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/resources/Animation.hpp"
 
 using namespace eng;
-
-PB_REGISTER_SCREEN(YStoy_three, [] { return YStoy_three::scene(); })
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kAtlas = "stoy3Images.plist";
-}
-
-Ptr<YStoy_three> YStoy_three::create() {
-    return createStoryPage<YStoy_three>();
-}
-Ptr<Scene> YStoy_three::scene() {
-    return storyPageScene<YStoy_three>();
 }
 
 bool YStoy_three::init() {
@@ -28,9 +19,9 @@ bool YStoy_three::init() {
     wordTouch1 = wordTouch2 = wordTouch3 = true;
     loadAtlas(kAtlas);
 
-    addRow({.picture = "y1p3bg.jpg", .from = StoryFrom::File, .z = 2, .fill = StoryFill::Window});
+    addRow({.picture = "y1p3bg.jpg", .from = From::File, .z = 2, .fill = Fill::Window});
     addRow({.picture = "y1p3cheese1.png", .at = {507, 70}, .z = 5, .tag = kCheese1Tag});
-    smallWarningScale(kCheese1Tag, 10.3f, 1.2f);
+    smallWarningScale(kCheese1Tag, 10.3s, 1.2f);
     addRows({
         {.picture = "y1p3cheese2.png", .at = {507, 70}, .z = 5, .tag = kCheese2Tag, .visible = false},
         {.picture = "y1p3nut1.png", .at = {450, 63}, .z = 20, .tag = 20},
@@ -40,33 +31,33 @@ bool YStoy_three::init() {
         {.picture = "y1p3nut1.png", .at = {450, 103}, .z = 16, .tag = 22, .rotation = 5},
         {.picture = "y1p3nut2.png", .at = {450, 103}, .z = 14, .tag = 25, .rotation = 5},
     });
-    smallWarningScale(kFirstNutTag, 9.4f, 1.2f);
+    smallWarningScale(kFirstNutTag, 9.4s, 1.2f);
     addRow({.picture = "y1p3deng.png", .at = {140, 543}, .z = 5, .tag = kLampTag});
-    smallWarningScale(kLampTag, 8.5f, 1.05f);
+    smallWarningScale(kLampTag, 8.5s, 1.05f);
     Sprite* figure = addRow({.picture = "y1p3pao.png", .at = {95, 85}, .z = 5, .tag = kFigureTag});
     figure->runAction(sequence(delay(1s), callFuncN([this](Node* n) { runRiseJump(n); })));
     mouseSprite =
         addRow({.picture = "y1p3m0001.png", .at = {799, 258}, .z = 5, .tag = kMouseTag, .opacity = 0});
     mouseSprite->runAction(sequence(delay(7s), fadeIn(1s)));
-    smallWarningScale(kMouseTag, 8, 1.03f);
+    smallWarningScale(kMouseTag, 8s, 1.03f);
     initWord();
 
     after(8s, [this] { openRiseTouch(); });
     after(0.5s, [this] { playVioce(); });
-    goNextWarning(6);
+    goNextWarning(6s);
     return true;
 }
 
 void YStoy_three::initWord() {
     addRow({.picture = "p3.png", .at = {987, 550}, .z = 50});
     word1Sprite =
-        addRow({.picture = "y1pub_yuebing.png", .from = StoryFrom::File, .at = {937, 567}, .z = 55});
-    wordScale(word1Sprite, 3, 1.2f);
+        addRow({.picture = "y1pub_yuebing.png", .from = From::File, .at = {937, 567}, .z = 55});
+    wordScale(word1Sprite, 3s, 1.2f);
     word2Sprite =
-        addRow({.picture = "y1pub_gaoxing.png", .from = StoryFrom::File, .at = {856, 532}, .z = 55});
-    wordScale(word2Sprite, 5.2f, 1.2f);
-    word3Sprite = addRow({.picture = "y1pub_xiao.png", .from = StoryFrom::File, .at = {948, 530}, .z = 55});
-    wordScale(word3Sprite, 7, 1.3f);
+        addRow({.picture = "y1pub_gaoxing.png", .from = From::File, .at = {856, 532}, .z = 55});
+    wordScale(word2Sprite, 5.2s, 1.2f);
+    word3Sprite = addRow({.picture = "y1pub_xiao.png", .from = From::File, .at = {948, 530}, .z = 55});
+    wordScale(word3Sprite, 7s, 1.3f);
 }
 
 void YStoy_three::playVioce() {
@@ -79,45 +70,33 @@ void YStoy_three::runRiseJump(Node* figure) {
 }
 
 bool YStoy_three::onTouchBegan(const Touch& touch) {
-    runTouchTable(touchPoint(touch),
+    runRules(touchPoint(touch),
                   {
-                      {StoryTarget::byNode(word1Sprite), &wordTouch1, nullptr,
-                       [this] {
-                           touchWord(
-                               word1Sprite, 1.07f, [this] { openWord1Touch(); }, "yuebing.mp3");
-                       }},
-                      {StoryTarget::byNode(word2Sprite), &wordTouch2, nullptr,
-                       [this] {
-                           touchWord(
-                               word2Sprite, 1.07f, [this] { openWord2Touch(); }, "gaoxing.mp3");
-                       }},
-                      {StoryTarget::byNode(word3Sprite), &wordTouch3, nullptr,
-                       [this] {
-                           touchWord(
-                               word3Sprite, 1.07f, [this] { openWord3Touch(); }, "mooncake-xiao.mp3");
-                       }},
-                      {StoryTarget::byNode(mouseSprite), &riseTouch, nullptr,
+                      wordRule(Target::node(word1Sprite), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWord1Touch(); }),
+                      wordRule(Target::node(word2Sprite), &wordTouch2, 1.07f, "gaoxing.mp3", [this] { openWord2Touch(); }),
+                      wordRule(Target::node(word3Sprite), &wordTouch3, 1.07f, "mooncake-xiao.mp3", [this] { openWord3Touch(); }),
+                      {Target::node(mouseSprite), &riseTouch, nullptr,
                        [this] {
                            mouseSprite->stopAllActions();
                            playRiseAction();
                        }},
-                      {StoryTarget::byRect(475, 42, 61, 53), &cheeseTouch, nullptr,
+                      {Target::rect(475, 42, 61, 53), &cheeseTouch, nullptr,
                        [this] {
                            if (Node* cheese = getChildByTag(kCheese1Tag)) cheese->stopAllActions();
                            cheeseAction();
                        }},
-                      {StoryTarget::byTag(kLampTag), &dengTouch, nullptr,
+                      {Target::tag(kLampTag), &dengTouch, nullptr,
                        [this] {
                            getChildByTag(kLampTag)->stopAllActions();
                            dengAction();
                        }},
-                      {StoryTarget::byRect(383, 34, 92, 94), &nutTouch, nullptr,
+                      {Target::rect(383, 34, 92, 94), &nutTouch, nullptr,
                        [this] {
                            if (Node* nut = getChildByTag(kFirstNutTag)) nut->stopAllActions();
                            nutClickAction();
                        }},
-                      {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(2); }},
-                      {StoryTarget::byTag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(4); }},
+                      backArrowRule(),
+                      nextArrowRule(),
                   });
     return true;
 }

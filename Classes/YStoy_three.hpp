@@ -3,8 +3,9 @@
 // swings, a small figure that jumps in, the text picture and three word pictures.
 #include "TzStoyBaseScene.hpp"
 
-class YStoy_three : public TzStoyBaseScene {
+class YStoy_three : public Screen<YStoy_three, TzStoyBaseScene> {
   public:
+    YStoy_three() : Screen(3) {}
     enum Tag {
         kCheese1Tag = 1,
         kCheese2Tag = 2,
@@ -14,11 +15,8 @@ class YStoy_three : public TzStoyBaseScene {
         kFirstNutTag = 20
     };
 
-    static eng::Ptr<YStoy_three> create();
-    static eng::Ptr<eng::Scene> scene();
 
     bool init() override;
-    std::string typeName() const override { return "YStoy_three"; }
     bool onTouchBegan(const eng::Touch& touch) override;
 
     void playVioce();

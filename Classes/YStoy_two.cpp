@@ -1,30 +1,21 @@
 #include "YStoy_two.hpp"
 
-#include "ScreenRegistry.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/widgets/ParticleSystem.hpp"
 
 using namespace eng;
-
-PB_REGISTER_SCREEN(YStoy_two, [] { return YStoy_two::scene(); })
+using namespace std::chrono_literals;
 
 namespace {
 constexpr const char* kAtlas = "stoy2Images.plist";
-}
-
-Ptr<YStoy_two> YStoy_two::create() {
-    return createStoryPage<YStoy_two>();
-}
-Ptr<Scene> YStoy_two::scene() {
-    return storyPageScene<YStoy_two>();
 }
 
 bool YStoy_two::init() {
     if (!TzStoyBaseScene::init()) return false;
     setTouchEnabled(true);
 
-    addRow({.picture = "y1p2bg.jpg", .from = StoryFrom::File, .z = 2, .fill = StoryFill::Window});
+    addRow({.picture = "y1p2bg.jpg", .from = From::File, .z = 2, .fill = Fill::Window});
     loadAtlas(kAtlas);
     addRow({.picture = "y1p2home3.png", .at = {766, 263}, .z = 3});
     houseSprite = addRow({.picture = "y1p2home1.png", .at = {766, 263}, .z = 3});
@@ -38,8 +29,8 @@ bool YStoy_two::init() {
     });
 
     flashSprite->runAction(sequence(delay(1s), show(), delay(1s), hide()));
-    smallWarningScale(kSweet1Tag, 8.5f, 1.4f);
-    smallWarningScale(kSweet2Tag, 9.5f, 1.4f);
+    smallWarningScale(kSweet1Tag, 8.5s, 1.4f);
+    smallWarningScale(kSweet2Tag, 9.5s, 1.4f);
     houseAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p2home%d.png", 1, 4), 0.2s);
     houseSprite->runAction(sequence(delay(2s), animate(houseAnimation)));
     playGroudMusc(777);
@@ -47,7 +38,7 @@ bool YStoy_two::init() {
         {delay(1s), callFunc([this] { postAction(); }), delay(1.5s), callFunc([this] { playVoice(); })}));
     runAction(sequence({delay(1.3s), callFunc([this] { playDoor(); }), delay(1s),
                         callFunc([this] { playRing(); }), delay(0.4s), callFunc([this] { playMouse(); })}));
-    goNextWarning(5);
+    goNextWarning(5s);
     return true;
 }
 
@@ -86,12 +77,12 @@ void YStoy_two::sparkle(int sweetTag) {
 }
 
 bool YStoy_two::onTouchBegan(const Touch& touch) {
-    runTouchTable(touchPoint(touch),
+    runRules(touchPoint(touch),
                   {
-                      {StoryTarget::byTag(kBackArrowTag), nullptr, nullptr, [this] { backFrontScene(1); }},
-                      {StoryTarget::byTag(kNextArrowTag), nullptr, nullptr, [this] { goNextScene(3); }},
-                      {StoryTarget::byTag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
-                      {StoryTarget::byTag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
+                      backArrowRule(),
+                      nextArrowRule(),
+                      {Target::tag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
+                      {Target::tag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
                   });
     return true;
 }

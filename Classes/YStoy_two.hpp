@@ -4,16 +4,14 @@
 #include "TzStoyBaseScene.hpp"
 #include "engine/resources/Animation.hpp"
 
-class YStoy_two : public TzStoyBaseScene {
+class YStoy_two : public Screen<YStoy_two, TzStoyBaseScene> {
   public:
+    YStoy_two() : Screen(2) {}
     enum Tag { kSweet1Tag = 10, kSweet2Tag = 11, kFlashTag = 12 };
     static constexpr int kSparkleZ = 100;
 
-    static eng::Ptr<YStoy_two> create();
-    static eng::Ptr<eng::Scene> scene();
 
     bool init() override;
-    std::string typeName() const override { return "YStoy_two"; }
     bool onTouchBegan(const eng::Touch& touch) override;
 
     void playVoice();

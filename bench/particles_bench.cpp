@@ -47,11 +47,11 @@ void BM_ParticleUpdatePerLiveParticle(benchmark::State& state) {
     engine.random().seed(1);
     const auto n = unsigned(state.range(0));
     auto p = sparkles(n, 1e6f);  // they outlive the benchmark
-    p->update(3e6f);             // emits all n at once (capacity caps it)
+    p->update(eng::Seconds{3e6f});  // emits all n at once (capacity caps it)
     p->stopSystem();
     if (p->particleCount() != n) state.SkipWithError("system not full");
     for (auto _ : state) {
-        p->update(1.0f / 60.0f);
+        p->update(eng::Seconds{1.0f / 60.0f});
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
@@ -66,10 +66,10 @@ void BM_ParticleSteadyState(benchmark::State& state) {
     engine.random().seed(1);
     const auto n = unsigned(state.range(0));
     auto p = sparkles(n, 0.8f);
-    for (int i = 0; i < 120; ++i) p->update(1.0f / 60.0f);  // reach the steady state
+    for (int i = 0; i < 120; ++i) p->update(eng::Seconds{1.0f / 60.0f});  // reach the steady state
     size_t live = 0;
     for (auto _ : state) {
-        p->update(1.0f / 60.0f);
+        p->update(eng::Seconds{1.0f / 60.0f});
         live += p->particleCount();
     }
     state.SetItemsProcessed(int64_t(live));
@@ -84,9 +84,9 @@ void BM_ParticleDrawBatch(benchmark::State& state) {
     engine.random().seed(1);
     const auto n = unsigned(state.range(0));
     auto p = sparkles(n, 1e6f);
-    p->update(3e6f);
+    p->update(eng::Seconds{3e6f});
     p->stopSystem();
-    p->update(0.5f);
+    p->update(eng::Seconds{0.5f});
     CountingRenderer r;
     for (auto _ : state) p->draw(r, eng::DrawState{});
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));

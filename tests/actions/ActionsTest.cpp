@@ -352,7 +352,7 @@ TEST_P(EndlessRepeat, KeepsItsRhythmWithoutDrift) {
         eng::sequence(note("cycle"), eng::delay(5s), eng::scaleTo(0.35s, 1.3f), eng::scaleTo(0.17s, 1.0f),
                       eng::scaleTo(0.35s, 1.3f), eng::scaleTo(0.17s, 1.0f));
     const Ptr<Action> forever(arrow->runAction(GetParam().make(pulse)));
-    EXPECT_EQ(forever->duration(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(forever->duration().count(), std::numeric_limits<double>::infinity());
     const int cycles = 41;
     frames(14496 + 321);  // cycle 40 starts on frame 14496 = 40 * 362.4; its first peak 5.35 s later
     EXPECT_EQ(arrow->scale(), 1.3f);
@@ -647,7 +647,7 @@ class Popup : public Node {
         Node::onEnter();
         schedule(&Popup::updateNumber, 1s);
     }
-    void updateNumber(float) {
+    void updateNumber(eng::Seconds) {
         if (countdown > 0) {
             --countdown;
             return;

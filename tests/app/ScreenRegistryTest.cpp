@@ -1,8 +1,14 @@
-// The screen table: every menu is registered under its class name, and a name nobody
-// registered is a logged "no such screen" that leaves the running screen alone.
+// The screen table: every menu is registered under its class name, a name nobody registered is
+// a logged "no such screen" that leaves the running screen alone, every name a screen leads to
+// is in the table, and a second change asked for before the next frame builds nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "ScreenLayer.hpp"
 #include "ScreenRegistry.hpp"
+#include "TzGameMenuScene.hpp"
+#include "TzStoyBaseScene.hpp"
 #include "support/AppHarness.hpp"
 
 namespace {
@@ -27,6 +33,56 @@ TEST_F(Screens, AnUnknownScreenIsLoggedAndChangesNothing) {
     EXPECT_TRUE(logged("no such screen: TzNoSuchScreen"));
     EXPECT_EQ(screenLayer(), menu);
     EXPECT_FALSE(engine().director().hasPendingScene());
+}
+
+}  // namespace
+
+namespace {
+
+// Screens still being written; every name any screen leads to is in the table once they land.
+const std::set<std::string> kNotYetBuilt = {
+    "YStoy_five",   "YStoy_six",      "YStoy_seven",    "YStoy_eight",   "YStoy_nine",
+    "YStoy_ten",    "YStoy_eleven",   "YStoy_twelve",   "YStoy_thirteen", "YStoy_fourteen",
+    "YStoy_fifteen", "YStoy_sixteen", "TzMooncake",     "TzCardScene",   "MooncakeLayer",
+};
+
+TEST(ScreenTable, EveryScreenAnyScreenLeadsToIsInTheTable) {
+    std::vector<std::string> targets;
+    for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page) targets.push_back(TzStoyBaseScene::pageClassName(page));
+    for (const char* game : TzGameMenuScene::kGameScreens) targets.emplace_back(game);
+    for (const auto& name : targets) EXPECT_TRUE(ScreenRegistry::has(name) || kNotYetBuilt.count(name)) << name;
+}
+
+TEST_F(Screens, ASecondRequestBeforeTheNextFrameBuildsNothing) {
+    launchToMenu();
+    EXPECT_TRUE(ScreenRegistry::replaceScene("YStoy_one"));
+    EXPECT_FALSE(ScreenRegistry::canChange());
+    EXPECT_FALSE(ScreenRegistry::replaceScene("YStoy_one"));
+    EXPECT_FALSE(ScreenRegistry::replaceScene("TzGameMenuScene"));
+    frames(1);
+    EXPECT_EQ(screen(), "YStoy_one");
+    int begins = 0;
+    for (const auto& a : analytics()) begins += a.type == 1 && a.text != "TzMainMenuScene";
+    EXPECT_EQ(begins, 1) << "only the first request built its screen";
+    EXPECT_EQ(ScreenLayer::liveScreens(), 1);
+    EXPECT_TRUE(ScreenRegistry::canChange());
+}
+
+TEST_F(Screens, AnOverrideReplacesAScreenWhileItLives) {
+    launchToMenu();
+    int made = 0;
+    {
+        ScreenRegistry::Override stand("YStoy_two", [&] {
+            ++made;
+            return eng::Scene::create();
+        });
+        EXPECT_TRUE(ScreenRegistry::replaceScene("YStoy_two"));
+        frames(1);
+    }
+    EXPECT_EQ(made, 1);
+    auto real = ScreenRegistry::createScene("YStoy_two");
+    ASSERT_TRUE(real);
+    EXPECT_EQ(real->screenLayer()->typeName(), "YStoy_two");
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(PackInEngine, ParticleDescriptionsGiveAVisibleSparkle) {
         if (a.kind != Kind::Particle) continue;
         auto emitter = eng::ParticleSystem::create(a.name);
         ASSERT_FALSE(emitter->isEmpty()) << a.name;
-        for (int i = 0; i < 6; ++i) emitter->update(1.0f / 60);
+        for (int i = 0; i < 6; ++i) emitter->update(eng::Seconds{1.0f / 60});
         EXPECT_GT(emitter->particleCount(), 0u) << a.name;
     }
     EXPECT_FALSE(logged("stays empty"));

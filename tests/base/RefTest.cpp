@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,22 @@ TEST(Ref, PointersConvertToBasesAndCastBackToWhatTheObjectIs) {
     Ptr<Thing> none;
     EXPECT_FALSE(none);
     EXPECT_EQ(none.get(), nullptr);
+}
+
+// A held pointer hands out its object; a temporary does not, since its object may be
+// destroyed with it at the end of the statement (`Thing* t = make<Thing>()` would dangle).
+static_assert(std::is_convertible_v<Ptr<Special>&, Special*>);
+static_assert(std::is_convertible_v<const Ptr<Special>&, Thing*>);
+static_assert(!std::is_convertible_v<Ptr<Special>&&, Special*>);
+static_assert(!std::is_convertible_v<Ptr<Special>, Thing*>);
+static_assert(!std::is_convertible_v<const Ptr<Special>&&, Special*>);
+
+TEST(Ref, AHeldPointerConvertsToItsRawPointerWithoutTakingAReference) {
+    std::vector<std::string> journal;
+    Ptr<Special> special = eng::make<Special>(journal);
+    Thing* raw = special;
+    EXPECT_EQ(raw, special.get());
+    EXPECT_EQ(special->refCount(), 1);
 }
 
 TEST(Ref, ReplacingTheObjectOfAPointerReleasesTheOldOne) {

@@ -58,7 +58,7 @@ class Screen : public eng::Layer {
         note("exit");
         eng::Layer::onExit();
     }
-    void update(float) override { ++updates; }
+    void update(eng::Seconds) override { ++updates; }
     bool onTouchBegan(const eng::Touch&) override {
         note("touch");
         return true;
@@ -152,6 +152,59 @@ TEST_F(DirectorTest, OfTwoRequestsInOneFrameTheFirstWinsAndTheSecondIsReleased) 
     frames(1);
     EXPECT_EQ(*journal, (Journal{"page3 gone", "page1 exitStart", "page1 exit", "page2 enter",
                                  "page2 enterDone", "page1 gone"}));
+}
+
+// A refused scene whose set-up started work (its layer's timeline, a timer whose call-back
+// holds the scene) is cleaned up and released at once, not kept paused until the app ends.
+TEST_F(DirectorTest, ARefusedSceneIsCleanedUpAndDestroyedAtOnce) {
+    Screen* page2 = nullptr;
+    runFirst("page1");
+    auto built = [&](const std::string& name) {
+        Screen* layer = nullptr;
+        auto scene = sceneWith(name, &layer);
+        layer->runAction(eng::sequence(eng::delay(5s), eng::callFunc([layer] { layer->setTag(1); })));
+        layer->schedule(
+            eng::TimerKey{}, [scene](eng::Seconds) { scene->setTag(2); }, 1s);
+        return scene;
+    };
+
+    director().replaceScene(eng::Transition::slideInB(1s, sceneWith("page2", &page2)));
+    director().replaceScene(built("due"));
+    EXPECT_EQ(*journal, (Journal{"due gone"})) << "refused: another replacement is due";
+    frames(1);
+    ASSERT_TRUE(director().isTransitionRunning());
+    journal->clear();
+
+    director().replaceScene(eng::Transition::pageTurn(1s, built("turning"), false));
+    EXPECT_EQ(*journal, (Journal{"turning gone"})) << "refused: a transition runs";
+
+    // Asked for from a call-back inside a frame: gone by the end of that frame.
+    journal->clear();
+    page2->runAction(eng::callFunc([&] { director().replaceScene(built("fromTimeline")); }));
+    frames(1);
+    EXPECT_EQ(*journal, (Journal{"fromTimeline gone"}));
+    run(1s);
+    EXPECT_EQ(director().runningScene()->screenLayer(), page2) << "the scenes shown are untouched";
+    EXPECT_EQ(page2->numberOfRunningActions(), 0u);
+}
+
+TEST_F(DirectorTest, AReplacementCanBeAskedForOnlyWhenItWouldBeAccepted) {
+    EXPECT_TRUE(director().canReplaceScene()) << "the first scene";
+    runFirst("page1");
+    EXPECT_TRUE(director().canReplaceScene());
+    director().replaceScene(eng::Transition::slideInB(0.5s, sceneWith("page2")));
+    EXPECT_FALSE(director().canReplaceScene()) << "a replacement is due this frame";
+    frames(1);
+    EXPECT_FALSE(director().canReplaceScene()) << "the transition runs";
+    run(0.5s);
+    ASSERT_FALSE(director().isTransitionRunning());
+    EXPECT_TRUE(director().canReplaceScene());
+    director().replaceScene(sceneWith("page3"));
+    EXPECT_FALSE(director().canReplaceScene());
+    frames(1);
+    EXPECT_TRUE(director().canReplaceScene()) << "a plain replacement is over in its frame";
+    director().end();
+    EXPECT_FALSE(director().canReplaceScene());
 }
 
 TEST_F(DirectorTest, RequestsWithoutAFreshSceneAreIgnoredWithALogLine) {
@@ -272,7 +325,7 @@ TEST_F(DirectorTest, APausedDirectorSkipsTimeButStillDispatchesTouchesAndDraws) 
     screen->scheduleUpdate();
     int timerRuns = 0;
     screen->schedule(
-        eng::TimerKey{}, [&](float) { ++timerRuns; }, 0.1s);
+        eng::TimerKey{}, [&](eng::Seconds) { ++timerRuns; }, 0.1s);
     int steps = 0;
     screen->runAction(eng::repeatForever(eng::sequence(eng::delay(0.5s), eng::callFunc([&] { ++steps; }))));
 
@@ -313,7 +366,7 @@ TEST_F(DirectorTest, OnTheWallClockALongFrameAndTheFrameAfterAResumeCountAsOneIn
     runFirst("game", &screen);
     double elapsed = 0;
     screen->schedule(
-        eng::TimerKey{}, [&](float dt) { elapsed += dt; }, 0s);
+        eng::TimerKey{}, [&](eng::Seconds dt) { elapsed += float(dt.count()); }, 0s);
     frames(1);  // the timer starts counting in the frame after it was set
     elapsed = 0;
 

@@ -8,6 +8,7 @@
 #include "engine/Engine.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 using namespace pbtest;
 
 namespace {

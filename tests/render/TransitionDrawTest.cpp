@@ -5,6 +5,7 @@
 #include "engine/scene/Layer.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 using namespace pbtest;
 
 namespace {

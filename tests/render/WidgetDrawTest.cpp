@@ -10,6 +10,7 @@
 #include "engine/widgets/Waves.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 using namespace pbtest;
 
 namespace {

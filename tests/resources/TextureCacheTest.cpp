@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/EngineAccess.hpp"
 #include "engine/resources/Texture.hpp"
 #include "engine/resources/TextureCache.hpp"
 #include "engine/scene/Layer.hpp"
@@ -201,7 +202,8 @@ TEST_F(TextureCacheTest, ReloadingReadsEveryFileAgainAndMarksEveryTextureForUplo
     auto label = eng::Texture::create(pbtest::gradient(3, 1, 30), "label:hello");
     cache().addTexture("label:hello", label);
     const unsigned before = cache().generation();
-    for (auto* t : {bg.get(), gone.get(), label.get()}) t->rendererGeneration = before;
+    for (auto* t : {bg.get(), gone.get(), label.get()})
+        t->setRendererGeneration(before, eng::engineKey());  // as if uploaded there
 
     writePng("y1bg.png", pbtest::gradient(6, 2, 99));  // the file changed meanwhile
     std::filesystem::remove(assets_.path() + "gone.png");
@@ -210,11 +212,11 @@ TEST_F(TextureCacheTest, ReloadingReadsEveryFileAgainAndMarksEveryTextureForUplo
     EXPECT_NE(cache().generation(), before);
     EXPECT_EQ(bg->width(), 6);
     EXPECT_EQ(bg->image().rgba[2], 99);
-    EXPECT_EQ(bg->rendererGeneration, 0u) << "new pixels: uploaded again";
+    EXPECT_EQ(bg->rendererGeneration(), 0u) << "new pixels: uploaded again";
     EXPECT_EQ(gone->width(), 2) << "an unreadable file keeps its pixels";
     EXPECT_EQ(countLogged("cannot reload picture \"" + assets_.path() + "gone.png\""), 1);
     EXPECT_EQ(label->image().rgba[2], 30) << "a texture made in memory is left as it is";
-    EXPECT_NE(label->rendererGeneration, cache().generation()) << "but its handle is stale";
+    EXPECT_NE(label->rendererGeneration(), cache().generation()) << "but its handle is stale";
 }
 
 // --- files ----------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "actions/StageFixture.hpp"
@@ -26,18 +27,20 @@ using Strings = std::vector<std::string>;
 class Ticker : public Node {
   public:
     explicit Ticker(std::function<int()> frame) : frame_(std::move(frame)) {}
-    void tick(float dt) {
+    void tick(Seconds dt) {
         ticks.push_back(frame_());
-        tickDts.push_back(dt);
+        tickDts.push_back(float(dt.count()));
         if (onTick) onTick();
     }
-    void tock(float) { tocks.push_back(frame_()); }
-    void update(float dt) override {
+    void tock(Seconds) { tocks.push_back(frame_()); }
+    void open() { opens.push_back(frame_()); }
+    void openAll() { openAlls.push_back(frame_()); }
+    void update(Seconds dt) override {
         updates.push_back(frame_());
-        updateDts.push_back(dt);
+        updateDts.push_back(float(dt.count()));
         if (onUpdate) onUpdate();
     }
-    Frames ticks, tocks, updates;
+    Frames ticks, tocks, updates, opens, openAlls;
     std::vector<float> tickDts, updateDts;
     std::function<void()> onTick, onUpdate;
 
@@ -57,6 +60,10 @@ class Scheduling : public pbtest::StageTest {
   private:
     std::vector<Ptr<Ticker>> kept_;
 };
+
+// The scheduler's records and the other bookkeeping members take a key that only the
+// engine's sources can make.
+static_assert(!std::is_default_constructible_v<eng::EngineKey>);
 
 // --- when timers fire -------------------------------------------------------------------
 
@@ -196,6 +203,48 @@ TEST_F(Scheduling, TheUpdateIsHandedTheFrameLength) {
     frames(1);
     engine().director().mainLoop(Seconds{0.05});
     EXPECT_EQ(t->updateDts, (std::vector<float>{float(1 / 60.0), 0.05f}));
+}
+
+// The game frame's delayed openTouch and the card game's openAllClick: plain methods.
+TEST_F(Scheduling, APlainMethodScheduledOnceRunsOnceAfterItsDelay) {
+    Ticker* t = ticker();
+    t->scheduleOnce(&Ticker::open, 0.5s);
+    t->scheduleOnce(&Ticker::openAll, 1s);
+    t->schedule(&Ticker::tick, 0.25s);
+    EXPECT_TRUE(t->isScheduled(&Ticker::open));
+    frames(120);
+    EXPECT_EQ(t->opens, Frames{30});
+    EXPECT_EQ(t->openAlls, Frames{60});
+    EXPECT_EQ(t->ticks.size(), 8u) << "a plain method's timer is not the interval method's";
+    EXPECT_FALSE(t->isScheduled(&Ticker::open)) << "gone once it has run";
+
+    // Scheduled again (from a touch, say) its delay starts over.
+    t->scheduleOnce(&Ticker::open, 0.5s);
+    frames(15);
+    t->scheduleOnce(&Ticker::open, 0.5s);
+    frames(60);
+    EXPECT_EQ(t->opens, (Frames{30, 165}));
+}
+
+TEST_F(Scheduling, APlainMethodScheduledOnceIsCancelledOnItsOwnOrWithEveryTimer) {
+    Ticker* t = ticker();
+    t->scheduleOnce(&Ticker::open, 0.5s);
+    t->scheduleOnce(&Ticker::openAll, 0.5s);
+    frames(10);
+    t->unschedule(&Ticker::open);
+    frames(60);
+    EXPECT_TRUE(t->opens.empty());
+    EXPECT_EQ(t->openAlls, Frames{30}) << "unscheduling one method leaves the other";
+
+    t->scheduleOnce(&Ticker::open, 0.5s);
+    t->scheduleOnce(&Ticker::openAll, 0.5s);
+    t->schedule(&Ticker::tick, 0.25s);
+    frames(10);
+    t->unscheduleAllSelectors();
+    frames(60);
+    EXPECT_TRUE(t->opens.empty());
+    EXPECT_EQ(t->openAlls, Frames{30});
+    EXPECT_TRUE(t->ticks.empty());
 }
 
 // --- when work starts counting -------------------------------------------------------------

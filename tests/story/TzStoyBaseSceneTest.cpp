@@ -3,6 +3,7 @@
 // drives the frame; the pages it leads to are stand-ins, so only the frame's own doing shows.
 #include <gtest/gtest.h>
 
+#include "ScreenRegistry.hpp"
 #include "StoryFixture.hpp"
 #include "TzStoyBaseScene.hpp"
 #include "engine/actions/Action.hpp"
@@ -10,6 +11,7 @@
 using namespace std::chrono_literals;
 using eng::Ptr;
 using eng::Touch;
+using Target = ScreenLayer::Target;
 
 namespace {
 
@@ -40,8 +42,8 @@ class ProbePage : public TzStoyBaseScene {
         if (hitsTag(kBackArrowTag, p)) backFrontScene(backPage);
         return true;
     }
-    void update(float) override { ++updates; }
-    using TzStoyBaseScene::runTouchTable;
+    void update(eng::Seconds) override { ++updates; }
+    using TzStoyBaseScene::runRules;
     int nextPage = 2, backPage = 1;
     int ticks = 0, updates = 0;
 };
@@ -59,14 +61,17 @@ class StandIn : public eng::Layer {
 class StoryFrame : public storytest::StoryTest {
   protected:
     void SetUp() override {
-        TzStoyBaseScene::setPageMaker([this](const std::string& name) {
-            made.push_back(name);
-            auto layer = eng::make<StandIn>(name);
-            layer->init();
-            auto scene = eng::Scene::create();
-            scene->addChild(layer);
-            return scene;
-        });
+        for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page) {
+            const std::string name = TzStoyBaseScene::pageClassName(page);
+            standIns.push_back(std::make_unique<ScreenRegistry::Override>(name, [this, name] {
+                made.push_back(name);
+                auto layer = eng::make<StandIn>(name);
+                layer->init();
+                auto scene = eng::Scene::create();
+                scene->addChild(layer);
+                return scene;
+            }));
+        }
         launchToMenu();
         probe = eng::make<ProbePage>();
         ASSERT_TRUE(probe->init());
@@ -77,8 +82,7 @@ class StoryFrame : public storytest::StoryTest {
         ASSERT_EQ(screen(), "StoryProbe");
         clearLog();
     }
-    void TearDown() override { TzStoyBaseScene::setPageMaker(nullptr); }
-
+    std::vector<std::unique_ptr<ScreenRegistry::Override>> standIns;
     Ptr<ProbePage> probe;
     std::vector<std::string> made;
 };
@@ -263,6 +267,21 @@ TEST_P(StoryHome, LeadsHomeAfterANumberWithoutAPage) {
     EXPECT_EQ(screen(), "TzMainMenuScene");
 }
 
+// Leaving home is leaving: an arrow touched during the home button's pulse does nothing.
+TEST_P(StoryHome, AnArrowDuringThePulseDoesNothing) {
+    if (GetParam())
+        backKey();
+    else
+        tap(kHome);
+    frames(6);
+    tap(kNextArrow);
+    tap(kBackArrow);
+    EXPECT_EQ(timesPlayed("pubclick.mp3"), 1);
+    run(0.5s);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+}
+
 INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryHome, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                              return p.param ? "BackKey" : "HomeButton";
@@ -305,7 +324,7 @@ TEST_F(StoryFrame, WordScaleEndsAtScaleOneWhateverTheStart) {
     dot->stopAllActions();
     dot->setScale(1.6f);
     mark();
-    probe->wordScale(dot, 0.5f, 1.2f);
+    probe->wordScale(dot, 0.5s, 1.2f);
     at(0.5);
     EXPECT_FLOAT_EQ(dot->scale(), 1.6f);
     at(0.85);  // first peak
@@ -319,7 +338,7 @@ TEST_F(StoryFrame, SmallWarningScalePulsesTwiceThenRestsForAsLongAsThePageShows)
     eng::Node* dot = probe->getChildByTag(ProbePage::kChildTag);
     dot->stopAllActions();
     mark();
-    probe->smallWarningScale(ProbePage::kChildTag, 2, 1.4f);
+    probe->smallWarningScale(ProbePage::kChildTag, 2s, 1.4f);
     EXPECT_FLOAT_EQ(probe->warningScale, 1.4f);
     at(2);
     EXPECT_FLOAT_EQ(dot->scale(), 1.0f);
@@ -333,7 +352,7 @@ TEST_F(StoryFrame, SmallWarningScalePulsesTwiceThenRestsForAsLongAsThePageShows)
 TEST_F(StoryFrame, NextArrowReminderEvery604SecondsFirstAfterFive) {
     eng::Node* next = probe->getChildByTag(TzStoyBaseScene::kNextArrowTag);
     mark();
-    probe->goNextWarning(1);
+    probe->goNextWarning(1s);
     EXPECT_FLOAT_EQ(peakScaleOver(next, 6.0), 1.0f);
     at(6.35);
     EXPECT_NEAR(next->scale(), 1.3f, 1e-4);
@@ -349,22 +368,43 @@ TEST_F(StoryFrame, TouchTableRunsEveryHitRuleInOrder) {
     bool open = true, closed = false;
     std::vector<std::string> order;
     const eng::Point p{640, 400};
-    probe->runTouchTable(
+    probe->runRules(
         p,
         {
-            {StoryTarget::byTag(ProbePage::kChildTag), &open, nullptr,
+            {Target::tag(ProbePage::kChildTag), &open, nullptr,
              [&] {
                  EXPECT_FALSE(open);
                  order.push_back("gated");
              }},
-            {StoryTarget::byTag(ProbePage::kChildTag), &closed, nullptr, [&] { order.push_back("closed"); }},
-            {StoryTarget::byRect(600, 380, 80, 40), nullptr, [] { return false; },
+            {Target::tag(ProbePage::kChildTag), &closed, nullptr, [&] { order.push_back("closed"); }},
+            {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
              [&] { order.push_back("refused"); }},
-            {StoryTarget::byRect(600, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("rect"); }},
-            {StoryTarget::byRect(700, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("missed"); }},
-            {StoryTarget::byTag(12345), nullptr, nullptr, [&] { order.push_back("no child"); }},
+            {Target::rect(600, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("rect"); }},
+            {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("missed"); }},
+            {Target::tag(12345), nullptr, nullptr, [&] { order.push_back("no child"); }},
         });
     EXPECT_EQ(order, (std::vector<std::string>{"gated", "rect"}));
 }
+
+// A real page's narration, started by its own timeline during the home button's pulse, does not
+// play on over the main menu: the page's timers, actions and effects stop before the change.
+class StoryLeavingHome : public storytest::StoryTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(StoryLeavingHome, ThePagesOwnTimelineStopsWithIt) {
+    startPage("YStoy_four");
+    run(0.3s);
+    if (GetParam())
+        backKey();
+    else
+        tap(kHome);
+    run(0.3s);
+    EXPECT_EQ(timesPlayed("p4.mp3"), 1);  // the narration started during the pulse
+    run(0.2s);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    for (const auto& effect : audio().effects) EXPECT_FALSE(effect.path.ends_with("p4.mp3")) << "still playing";
+}
+
+INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryLeavingHome, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "BackKey" : "HomeButton"; });
 
 }  // namespace

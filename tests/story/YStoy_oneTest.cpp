@@ -155,14 +155,14 @@ TEST_F(PageOne, StoneAfterMoreThanThreeSecondsFastOverSeveralSwipes) {
     // One swipe to the limit keeps the speed above 100 for 91 frames (about 1.52 s).
     swipe(100, 1000);
     run(2s);
-    EXPECT_NEAR(p1->fastTime, 91 / 60.0, 1e-3);
+    EXPECT_NEAR(p1->fastTime.elapsed().count(), 91 / 60.0, 1e-3);
     EXPECT_FALSE(logged("postManMeetStone"));
     EXPECT_EQ(timesPlayed("p1-dianbo.mp3"), 0);
     swipe(100, 1000);
     run(2s);
     EXPECT_TRUE(logged("postManMeetStone"));
     EXPECT_EQ(timesPlayed("p1-dianbo.mp3"), 1);
-    EXPECT_LT(p1->fastTime, 0.1f);  // counted afresh after the bump
+    EXPECT_LT(p1->fastTime.elapsed().count(), 0.1);  // counted afresh after the bump
 }
 
 TEST_F(PageOne, StripsStayEndToEndAsTheyWrap) {

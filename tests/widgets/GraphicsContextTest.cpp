@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/EngineAccess.hpp"
 #include "engine/core/GraphicsContext.hpp"
 #include "engine/widgets/Label.hpp"
 #include "support/EngineFixture.hpp"
@@ -26,7 +27,7 @@ TEST_F(GraphicsContextTest, ReloadsEveryTextureThenPostsComeToForeground) {
     // What a renderer had uploaded into the context that is now gone.
     const unsigned before = textures.generation();
     for (eng::Texture* t : {adTexture.get(), asset.get(), label->texture().get()})
-        t->rendererGeneration = before;
+        t->setRendererGeneration(before, eng::engineKey());  // as if uploaded there
 
     // The writable file changed since it was loaded: the reload reads it again.
     ASSERT_TRUE(widgettest::writePicture(ad, 4, 4, {0, 0, 255, 255}));
@@ -45,7 +46,7 @@ TEST_F(GraphicsContextTest, ReloadsEveryTextureThenPostsComeToForeground) {
     EXPECT_EQ(adTexture->image().rgba[0], 0);
     // Every texture counts as not uploaded in the new context.
     for (eng::Texture* t : {adTexture.get(), asset.get(), label->texture().get()})
-        EXPECT_NE(t->rendererGeneration, textures.generation());
+        EXPECT_NE(t->rendererGeneration(), textures.generation());
     EXPECT_EQ(label->texture()->width(), int(label->contentSize().width));
 }
 

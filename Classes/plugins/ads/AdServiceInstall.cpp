@@ -1,4 +1,4 @@
-// Installs the ad service into the shell's seam when the library is loaded.
+// The ad service as the shell's seam sees it.
 #include "AdSeam.hpp"
 #include "PublicADS.hpp"
 #include "engine/base/Log.hpp"
@@ -23,9 +23,8 @@ class PublicAdService final : public AdService {
     void release() override { PublicADS::releaseShared(); }
 };
 
-const bool g_installed = [] {
-    setAdService(std::make_unique<PublicAdService>());
-    return true;
-}();
-
 }  // namespace
+
+std::unique_ptr<AdService> makePublicAdService() {
+    return std::make_unique<PublicAdService>();
+}

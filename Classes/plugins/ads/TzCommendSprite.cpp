@@ -8,6 +8,7 @@
 #include "engine/base/Log.hpp"
 
 using namespace eng;
+using namespace std::chrono_literals;
 
 Ptr<TzCommendSprite> TzCommendSprite::CreateSpriteWithTexture(const Ptr<Texture>& texture) {
     Ptr<TzCommendSprite> popup = make<TzCommendSprite>();
@@ -64,7 +65,7 @@ bool TzCommendSprite::onTouchBegan(const Touch& touch) {
     return true;
 }
 
-void TzCommendSprite::updateNumber(float) {
+void TzCommendSprite::updateNumber(Seconds) {
     if (countdown > 0) {
         --countdown;
         countLabel->setString("[ " + std::to_string(countdown) + "s ]");

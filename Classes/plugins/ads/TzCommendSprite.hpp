@@ -33,7 +33,7 @@ class TzCommendSprite : public eng::Sprite, public eng::TouchDelegate {
     const std::string& getAppName() const { return appName; }
     const std::string& getAppPackage() const { return appPackage; }
 
-    void updateNumber(float seconds);
+    void updateNumber(eng::Seconds sinceLast);
     void remome();
     void sendMSGDownApp();
 

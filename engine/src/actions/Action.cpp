@@ -5,6 +5,7 @@
 #include <limits>
 #include <numbers>
 
+#include "base/EngineAccess.hpp"
 #include "engine/resources/Animation.hpp"
 #include "engine/scene/Node.hpp"
 #include "engine/scene/Sprite.hpp"
@@ -13,14 +14,14 @@ namespace eng {
 
 // --- the stepping rule ----------------------------------------------------------------
 
-double Action::step(double dt) {
+Seconds Action::step(Seconds dt) {
     if (isDone()) return dt;
     stepping_ = true;
     if (!started_) {
         started_ = true;
         begin();
     }
-    const double left = advance(dt);
+    const Seconds left = advance(dt);
     stepping_ = false;
     return left;
 }
@@ -36,7 +37,7 @@ bool Action::isHalted() const {
     return false;
 }
 
-double InstantAction::advance(double dt) {
+Seconds InstantAction::advance(Seconds dt) {
     perform();
     markFinished();
     return dt;
@@ -44,18 +45,18 @@ double InstantAction::advance(double dt) {
 
 void Tween::restart() {
     Action::restart();
-    elapsed_ = 0;
+    elapsed_ = Seconds{0};
 }
 
-double Tween::advance(double dt) {
+Seconds Tween::advance(Seconds dt) {
     elapsed_ += dt;
-    if (elapsed_ + kTimeEpsilon >= duration_) {
+    if (elapsed_.count() + kTimeEpsilon >= duration_.count()) {
         update(1.0f);
         markFinished();
-        return std::max(0.0, elapsed_ - duration_);
+        return std::max(Seconds{0}, elapsed_ - duration_);
     }
     update(float(elapsed_ / duration_));
-    return 0;
+    return Seconds{0};
 }
 
 namespace {
@@ -320,11 +321,11 @@ class Sequence final : public Action {
   public:
     explicit Sequence(std::vector<Ptr<Action>> items) : items_(withoutNulls(std::move(items))) {
         for (auto& a : items_) {
-            a->setParent(this);
+            a->setParent(this, engineKey());
             duration_ += a->duration();
         }
     }
-    double duration() const override { return duration_; }
+    Seconds duration() const override { return duration_; }
     bool isInstant() const override {
         return !items_.empty() &&
                std::all_of(items_.begin(), items_.end(), [](auto& a) { return a->isInstant(); });
@@ -339,14 +340,14 @@ class Sequence final : public Action {
     void begin() override {
         for (auto& a : items_) a->setTarget(target());
     }
-    double advance(double dt) override {
+    Seconds advance(Seconds dt) override {
         // Each child gets what the previous one left over, so the chain never drifts.
         while (index_ < items_.size()) {
             Action& a = *items_[index_];
             // Stopped from inside this step: the instants due now still run, nothing else starts.
-            if (isHalted() && !a.isInstant()) return 0;
-            const double left = a.step(dt);
-            if (!a.isDone()) return 0;
+            if (isHalted() && !a.isInstant()) return Seconds{0};
+            const Seconds left = a.step(dt);
+            if (!a.isDone()) return Seconds{0};
             dt = left;
             ++index_;
         }
@@ -357,18 +358,18 @@ class Sequence final : public Action {
   private:
     std::vector<Ptr<Action>> items_;
     size_t index_ = 0;
-    double duration_ = 0;
+    Seconds duration_{0};
 };
 
 class Spawn final : public Action {
   public:
     explicit Spawn(std::vector<Ptr<Action>> items) : items_(withoutNulls(std::move(items))) {
         for (auto& a : items_) {
-            a->setParent(this);
+            a->setParent(this, engineKey());
             duration_ = std::max(duration_, a->duration());
         }
     }
-    double duration() const override { return duration_; }
+    Seconds duration() const override { return duration_; }
     bool isInstant() const override {
         return !items_.empty() &&
                std::all_of(items_.begin(), items_.end(), [](auto& a) { return a->isInstant(); });
@@ -382,12 +383,12 @@ class Spawn final : public Action {
     void begin() override {
         for (auto& a : items_) a->setTarget(target());
     }
-    double advance(double dt) override {
+    Seconds advance(Seconds dt) override {
         // Instants first, so that a call-back setting the stage runs before the tweens
         // read their start values.
         for (auto& a : items_)
             if (a->isInstant()) a->step(dt);
-        double left = dt;  // of the children that end in this step, the least
+        Seconds left = dt;  // of the children that end in this step, the least
         bool allDone = true;
         const bool halted = isHalted();
         for (auto& a : items_) {
@@ -396,20 +397,20 @@ class Spawn final : public Action {
                 allDone = false;
                 continue;
             }
-            const double l = a->step(dt);
+            const Seconds l = a->step(dt);
             if (a->isDone())
                 left = std::min(left, l);
             else
                 allDone = false;
         }
-        if (!allDone) return 0;
+        if (!allDone) return Seconds{0};
         markFinished();
         return left;
     }
 
   private:
     std::vector<Ptr<Action>> items_;
-    double duration_ = 0;
+    Seconds duration_{0};
 };
 
 class Repeat final : public Action {
@@ -417,11 +418,11 @@ class Repeat final : public Action {
     // times == Node::kRepeatForever (2^32 - 1) repeats without end.
     Repeat(const Ptr<Action>& inner, unsigned times, bool forever)
         : inner_(inner), times_(times), forever_(forever || times == Node::kRepeatForever) {
-        if (inner_) inner_->setParent(this);
+        if (inner_) inner_->setParent(this, engineKey());
     }
-    double duration() const override {
-        if (forever_) return std::numeric_limits<double>::infinity();
-        return inner_ ? inner_->duration() * double(times_) : 0;
+    Seconds duration() const override {
+        if (forever_) return Seconds{std::numeric_limits<double>::infinity()};
+        return inner_ ? inner_->duration() * double(times_) : Seconds{0};
     }
     void restart() override {
         Action::restart();
@@ -433,25 +434,25 @@ class Repeat final : public Action {
     void begin() override {
         if (inner_) inner_->setTarget(target());
     }
-    double advance(double dt) override {
+    Seconds advance(Seconds dt) override {
         if (!inner_ || (!forever_ && times_ == 0)) {
             markFinished();
             return dt;
         }
         for (;;) {
-            const double before = dt;
-            const double left = inner_->step(dt);
-            if (!inner_->isDone()) return 0;
+            const Seconds before = dt;
+            const Seconds left = inner_->step(dt);
+            if (!inner_->isDone()) return Seconds{0};
             ++count_;
             if (!forever_ && count_ >= times_) {
                 markFinished();
                 return left;
             }
-            if (isHalted()) return 0;
+            if (isHalted()) return Seconds{0};
             inner_->restart();
             // A cycle that took no time (instants only, or zero-length tweens) runs once a
             // step; otherwise the leftover starts the next cycle at once.
-            if (left + kTimeEpsilon >= before) return 0;
+            if (left.count() + kTimeEpsilon >= before.count()) return Seconds{0};
             dt = left;
         }
     }
@@ -499,8 +500,8 @@ static_assert(std::size(kCurves) == size_t(Ease::Linear) + 1);
 class Eased final : public Tween {
   public:
     Eased(Ease curve, const Ptr<Tween>& inner)
-        : Tween(Seconds{inner ? inner->duration() : 0}), curve_(curve), inner_(inner) {
-        if (inner_) inner_->setParent(this);
+        : Tween(inner ? inner->duration() : Seconds{0}), curve_(curve), inner_(inner) {
+        if (inner_) inner_->setParent(this, engineKey());
     }
     void restart() override {
         Tween::restart();
@@ -512,7 +513,7 @@ class Eased final : public Tween {
 
   protected:
     void begin() override {
-        if (inner_) inner_->beginOn(target());
+        if (inner_) inner_->beginOn(target(), engineKey());
     }
 
   private:

@@ -1,5 +1,6 @@
 #include "engine/core/Director.hpp"
 
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/core/Transition.hpp"
@@ -80,18 +81,36 @@ bool Director::acceptRequest(const Ptr<Scene>& scene, const char* what) {
     return true;
 }
 
+// A scene built for a request that was refused would otherwise be kept alive, paused, by the
+// actions and timers its set-up started (they hold their targets, and call-backs may hold the
+// scene), until the app ends. Scenes on the stage, or due, are someone else's and are left be.
+void Director::discardRefused(const Ptr<Scene>& scene) {
+    if (!scene || scene == pending_ || scene == running_ || scene == outgoing_) return;
+    Scene* shown = shownScene(scene.get());
+    if (scene->isRunning() || (shown && shown->isRunning())) return;
+    if (pending_ && shown == shownScene(pending_.get())) return;
+    scene->cleanup();  // a transition cleans its incoming scene up too
+}
+
 void Director::runWithScene(const Ptr<Scene>& scene) {
     if (running_) {
         log("Director: runWithScene(%s) ignored, a scene is already running", nameOf(scene.get()).c_str());
+        discardRefused(scene);
         return;
     }
-    if (!acceptRequest(scene, "runWithScene")) return;
+    if (!acceptRequest(scene, "runWithScene")) {
+        discardRefused(scene);
+        return;
+    }
     pending_ = scene;
     pendingIsFirst_ = true;
 }
 
 void Director::replaceScene(const Ptr<Scene>& scene) {
-    if (!acceptRequest(scene, "replaceScene")) return;
+    if (!acceptRequest(scene, "replaceScene")) {
+        discardRefused(scene);
+        return;
+    }
     pending_ = scene;
     pendingIsFirst_ = false;
 }
@@ -108,7 +127,7 @@ void Director::publishSceneEvent(const std::string& op, Scene* shown, const Tran
     Node* layer = shown ? shown->screenLayer() : nullptr;
     event.layer = layer ? layer->typeName() : std::string();
     event.transition = transition ? transition->kindName() : "none";
-    event.duration = transition ? transition->duration() : 0;
+    event.duration = transition ? transition->duration().count() : 0;
     event.backwards = transition && transition->backwards();
     Engine::current().events().publish(event);
 }
@@ -133,7 +152,7 @@ void Director::applyPending() {
         running_ = next;
         setDispatchEnabled(false);
         publishSceneEvent(op, transition->inScene(), transition);
-        transition->start(outgoing_.get());
+        transition->start(outgoing_.get(), engineKey());
         return;
     }
 
@@ -153,11 +172,11 @@ void Director::applyPending() {
     old.reset();
 }
 
-void Director::finishTransition() {
+void Director::finishTransition(EngineKey) {
     Transition* transition = runningTransition();
     if (!transition) return;
     Ptr<Scene> done(transition);
-    running_ = transition->releaseInScene();
+    running_ = transition->releaseInScene(engineKey());
     done->onExit();  // the transition alone: the incoming scene is no longer attached
     done->cleanup();
     Ptr<Scene> old = std::move(outgoing_);
@@ -175,7 +194,7 @@ void Director::shutDown() {
     teardown(running_);
     pending_.reset();
     setDispatchEnabled(true);
-    Engine::current().textures().purgeIfRequested();
+    Engine::current().textures().purgeIfRequested(engineKey());
 }
 
 // --- time --------------------------------------------------------------------------------
@@ -200,11 +219,11 @@ void Director::mainLoop(Seconds dt) {
     if (!paused_) {
         engine.scheduler().step(dt);
         if (Transition* transition = runningTransition()) {
-            transition->advance(dt.count());
-            if (transition->finished()) finishTransition();
+            transition->advance(dt, engineKey());
+            if (transition->finished()) finishTransition(engineKey());
         }
     }
-    engine.textures().purgeIfRequested();
+    engine.textures().purgeIfRequested(engineKey());
     if (renderer_) drawScene();
 }
 

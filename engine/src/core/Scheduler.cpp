@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SchedulerEntry.hpp"
 #include "engine/base/Log.hpp"
 
 namespace eng {
@@ -23,7 +24,7 @@ void Scheduler::shutDown() {
     destroying_ = true;
     std::vector<Ptr<Node>> released;
     for (auto& e : entries_) {
-        if (e->target) e->target->setSchedulerEntry(nullptr);
+        if (e->target) e->target->setSchedulerEntry(nullptr, engineKey());
         e->target = nullptr;
         e->alive = false;
         if (e->keepAlive) released.push_back(std::move(e->keepAlive));
@@ -41,7 +42,7 @@ void Scheduler::shutDown() {
 }
 
 SchedulerEntry* Scheduler::entryOf(const Node* node) {
-    SchedulerEntry* e = node ? node->schedulerEntry() : nullptr;
+    SchedulerEntry* e = node ? node->schedulerEntry(engineKey()) : nullptr;
     return e && e->alive ? e : nullptr;
 }
 
@@ -52,7 +53,7 @@ SchedulerEntry& Scheduler::entryFor(Node* node) {
     e->target = node;
     e->paused = node->isSchedulerPaused();
     e->pausedInStep = e->resumedInStep = step_;
-    node->setSchedulerEntry(e.get());
+    node->setSchedulerEntry(e.get(), engineKey());
     entries_.push_back(std::move(e));
     return *entries_.back();
 }
@@ -74,7 +75,7 @@ void Scheduler::step(Seconds dtSeconds) {
     }
     for (size_t i = 0; mayHaveUpdates_ && i < entries_.size(); ++i) {
         SchedulerEntry& e = *entries_[i];
-        if (active(e) && e.update && e.updateAddedStep != step_) e.target->update(float(dt));
+        if (active(e) && e.update && e.updateAddedStep != step_) e.target->update(Seconds{dt});
     }
     for (size_t i = 0; mayHaveTimers_ && i < entries_.size(); ++i) {
         SchedulerEntry& e = *entries_[i];
@@ -91,7 +92,7 @@ void Scheduler::runActions(SchedulerEntry& e, double dt) {
     for (size_t j = 0; j < e.actions.size(); ++j) {
         if (e.actions[j].addedStep == step_ || !e.actions[j].live()) continue;
         Ptr<Action> action = e.actions[j].action;  // alive even if a call-back drops the slot's
-        action->step(dt);
+        action->step(Seconds{dt});
         if (action->isDone()) needsCompact_ = true;
         if (!active(e)) return;  // paused or removed by a call-back
     }
@@ -113,7 +114,7 @@ void Scheduler::runTimers(SchedulerEntry& e, double dt) {
             // Lateness carries into the next run, so runs keep their rhythm exactly.
             t.elapsed = std::max(0.0, t.elapsed - threshold);
             t.usedDelay = true;
-            const float since = float(t.sinceRun);
+            const Seconds since{t.sinceRun};
             t.sinceRun = 0;
             const bool last = t.repeat != Node::kRepeatForever && t.repeat == 0;
             if (t.repeat != Node::kRepeatForever && t.repeat > 0) --t.repeat;
@@ -123,7 +124,7 @@ void Scheduler::runTimers(SchedulerEntry& e, double dt) {
             }
             const unsigned generation = t.generation;
             // A copy: the call-back may reschedule (replace) itself or add timers.
-            std::function<void(float)> fn = t.fn;
+            std::function<void(Seconds)> fn = t.fn;
             fn(since);
             if (!active(e)) return;
             Timer& after = e.timers[j];
@@ -147,7 +148,7 @@ void Scheduler::removeAll(Node* node) {
     e->update = false;
     e->alive = false;
     e->target = nullptr;
-    node->setSchedulerEntry(nullptr);
+    node->setSchedulerEntry(nullptr, engineKey());
     // During a step the actions are kept until it is over: one of them may be the caller.
     if (!stepping_) e->actions.clear();
     if (e->keepAlive) releaseAfterStep(std::move(e->keepAlive));
@@ -177,10 +178,10 @@ void Scheduler::addAction(Node* node, const Ptr<Action>& action) {
     }
     SchedulerEntry& e = entryFor(node);
     action->setTarget(node);
-    action->setParent(nullptr);
-    action->beginRun();
-    if (action->runId() > 1) needsCompact_ = true;  // an earlier record of it may be stale now
-    e.actions.push_back(ActionSlot{action, action->runId(), step_});
+    action->setParent(nullptr, engineKey());
+    action->beginRun(engineKey());
+    if (action->runId(engineKey()) > 1) needsCompact_ = true;  // an earlier record of it may be stale now
+    e.actions.push_back(ActionSlot{action, action->runId(engineKey()), step_});
     if (!e.keepAlive) e.keepAlive = Ptr<Node>(node);
 }
 
@@ -237,7 +238,7 @@ void Scheduler::unscheduleUpdate(Node* node) {
     }
 }
 
-void Scheduler::schedule(Node* node, TimerKey key, std::function<void(float)> fn, Seconds interval,
+void Scheduler::schedule(Node* node, TimerKey key, std::function<void(Seconds)> fn, Seconds interval,
                          unsigned repeat, Seconds delay) {
     if (!node || !fn || destroying_) return;
     SchedulerEntry& e = entryFor(node);
@@ -321,7 +322,7 @@ void Scheduler::compact() {
         mayHaveUpdates_ = mayHaveUpdates_ || e->update;
         mayHaveTimers_ = mayHaveTimers_ || !e->timers.empty();
         if (e->empty()) {
-            e->target->setSchedulerEntry(nullptr);
+            e->target->setSchedulerEntry(nullptr, engineKey());
             e->alive = false;
         }
     }

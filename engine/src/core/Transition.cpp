@@ -35,7 +35,7 @@ float Transition::progress() const {
     return float(std::clamp(elapsed_ / duration_, 0.0, 1.0));
 }
 
-void Transition::start(Scene* outgoing) {
+void Transition::start(Scene* outgoing, EngineKey) {
     out_ = outgoing;
     elapsed_ = 0;
     Node::onEnter();
@@ -43,11 +43,11 @@ void Transition::start(Scene* outgoing) {
     if (in_) in_->onEnter();
 }
 
-void Transition::advance(double dt) {
-    elapsed_ = std::min(duration_, elapsed_ + std::max(0.0, dt));
+void Transition::advance(Seconds dt, EngineKey) {
+    elapsed_ = std::min(duration_, elapsed_ + std::max(0.0, dt.count()));
 }
 
-Ptr<Scene> Transition::releaseInScene() {
+Ptr<Scene> Transition::releaseInScene(EngineKey) {
     out_ = nullptr;
     return std::move(in_);
 }

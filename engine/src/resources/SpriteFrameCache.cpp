@@ -288,9 +288,28 @@ void SpriteFrameCache::addSpriteFrame(const Ptr<SpriteFrame>& frame, const std::
     if (frame) frames_[name] = frame;
 }
 
+bool SpriteFrameCache::retainAtlas(const std::string& plist) {
+    ++holds_[atlasKey(plist)];
+    return addSpriteFramesWithFile(plist);
+}
+
+void SpriteFrameCache::releaseAtlas(const std::string& plist) {
+    auto it = holds_.find(atlasKey(plist));
+    if (it == holds_.end()) return;
+    if (--it->second > 0) return;
+    holds_.erase(it);
+    removeSpriteFramesFromFile(plist);
+}
+
+int SpriteFrameCache::atlasHolds(const std::string& plist) const {
+    auto it = holds_.find(atlasKey(plist));
+    return it == holds_.end() ? 0 : it->second;
+}
+
 void SpriteFrameCache::removeAll() {
     frames_.clear();
     atlases_.clear();
+    holds_.clear();
 }
 
 }  // namespace eng

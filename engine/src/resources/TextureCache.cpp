@@ -71,7 +71,7 @@ void TextureCache::removeUnusedTextures() {
     purgeRequested_ = true;
 }
 
-void TextureCache::purgeIfRequested() {
+void TextureCache::purgeIfRequested(EngineKey) {
     if (!purgeRequested_) return;
     purgeRequested_ = false;
     for (auto it = textures_.begin(); it != textures_.end();) {
@@ -104,6 +104,13 @@ void TextureCache::removeAll() {
     textures_.clear();
     sources_.clear();
     purgeRequested_ = false;
+}
+
+std::vector<std::string> TextureCache::keys() const {
+    std::vector<std::string> out;
+    out.reserve(textures_.size());
+    for (const auto& [key, texture] : textures_) out.push_back(key);
+    return out;
 }
 
 }  // namespace eng

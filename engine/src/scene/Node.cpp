@@ -9,6 +9,7 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "core/SchedulerEntry.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/base/Log.hpp"
@@ -316,7 +317,7 @@ void Node::unscheduleUpdate() {
     if (schedEntry_) schedEntry_->owner->unscheduleUpdate(this);
 }
 
-void Node::schedule(TimerKey key, std::function<void(float)> fn, Seconds interval, unsigned repeat,
+void Node::schedule(TimerKey key, std::function<void(Seconds)> fn, Seconds interval, unsigned repeat,
                     Seconds delay) {
     if (Scheduler* s = scheduler()) s->schedule(this, key, std::move(fn), interval, repeat, delay);
 }

@@ -341,7 +341,8 @@ void ParticleSystem::emitOne() {
     particles_.push_back(q);
 }
 
-void ParticleSystem::update(float dt) {
+void ParticleSystem::update(Seconds frame) {
+    const float dt = float(frame.count());
     const bool gravityMode = params_.mode == Mode::Gravity;
     const Point gravity = params_.gravity;
     for (size_t i = 0; i < particles_.size();) {

@@ -240,7 +240,7 @@ void ScrollView::unregisterTouch() {
 
 double ScrollView::now() const {
     Engine* e = Engine::currentOrNull();
-    return e ? e->director().totalTime() : 0.0;
+    return e ? e->director().totalTime().count() : 0.0;
 }
 
 bool ScrollView::onTouchBegan(const Touch& touch) {
@@ -340,7 +340,8 @@ void ScrollView::endDrag(bool glide) {
     if (!(home == offset)) startAnimation(home, kAnimationSeconds);
 }
 
-void ScrollView::update(float dt) {
+void ScrollView::update(Seconds frame) {
+    const float dt = float(frame.count());
     if (tracking_ || !container_) return;
     if (animating_) {
         animElapsed_ += dt;

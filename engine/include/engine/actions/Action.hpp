@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
@@ -17,9 +18,9 @@ class Animation;
 
 class Action : public Ref {
   public:
-    // Advances by dt seconds; returns the leftover (> 0 only when it finished within dt).
+    // Advances by dt; returns the leftover (> 0 only when it finished within dt).
     // A done action does nothing and hands the whole dt back.
-    double step(double dt);
+    Seconds step(Seconds dt);
     // Makes the action start afresh on its next step (repeats use this).
     virtual void restart();
     // Marks the action stopped: it never runs again and counts as done. Stopped from
@@ -30,24 +31,24 @@ class Action : public Ref {
     bool isDone() const { return stopped_ || finished_; }
     bool isStopped() const { return stopped_; }
     virtual bool isInstant() const { return false; }
-    // Total length in seconds; repeat-forever answers infinity.
-    virtual double duration() const = 0;
+    // Total length; repeat-forever answers infinity.
+    virtual Seconds duration() const = 0;
 
     Node* target() const { return target_; }
     void setTarget(Node* t) { target_ = t; }
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
 
-    // Engine-internal. The container an action runs in (sequence, spawn, repeat, ease).
-    void setParent(Action* parent) { parent_ = parent; }
-    // Engine-internal, for the scheduler: prepares a fresh run and counts it, so that a
-    // record of an earlier run of the same action can tell it is stale.
-    void beginRun() {
+    // The engine's own: the container an action runs in (sequence, spawn, repeat, ease).
+    void setParent(Action* parent, EngineKey) { parent_ = parent; }
+    // The scheduler's: prepares a fresh run and counts it, so that a record of an earlier
+    // run of the same action can tell it is stale.
+    void beginRun(EngineKey) {
         ++runId_;
         stopped_ = false;
         restart();
     }
-    unsigned runId() const { return runId_; }
+    unsigned runId(EngineKey) const { return runId_; }
     // True while the action is inside its own step().
     bool isStepping() const { return stepping_; }
 
@@ -55,7 +56,7 @@ class Action : public Ref {
     // First step: read start values from target().
     virtual void begin() {}
     // Advance by dt after begin(); return the leftover and set finished when done.
-    virtual double advance(double dt) = 0;
+    virtual Seconds advance(Seconds dt) = 0;
     void markFinished() { finished_ = true; }
     // This action or one of its containers was stopped.
     bool isHalted() const;
@@ -72,35 +73,35 @@ class Action : public Ref {
 class InstantAction : public Action {
   public:
     bool isInstant() const override { return true; }
-    double duration() const override { return 0; }
+    Seconds duration() const override { return Seconds{0}; }
 
   protected:
     virtual void perform() = 0;
-    double advance(double dt) override;
+    Seconds advance(Seconds dt) override;
 };
 
 // An action over a fixed duration described by update(t) with t in [0, 1].
 class Tween : public Action {
   public:
-    explicit Tween(Seconds d) : duration_(d.count() < 0 ? 0 : d.count()) {}
-    double duration() const override { return duration_; }
+    explicit Tween(Seconds d) : duration_(d < Seconds{0} ? Seconds{0} : d) {}
+    Seconds duration() const override { return duration_; }
     void restart() override;
-    // Seconds run since the start (capped at the duration).
-    double elapsed() const { return elapsed_ < duration_ ? elapsed_ : duration_; }
+    // Time run since the start (capped at the duration).
+    Seconds elapsed() const { return elapsed_ < duration_ ? elapsed_ : duration_; }
     // Applies the state at normalised time t (eases call it with eased t).
     virtual void update(float t) = 0;
-    // Engine-internal: lets an ease start its inner tween.
-    void beginOn(Node* target) {
+    // The engine's own: lets an ease start its inner tween.
+    void beginOn(Node* target, EngineKey) {
         setTarget(target);
         begin();
     }
 
   protected:
-    double advance(double dt) override;
+    Seconds advance(Seconds dt) override;
 
   private:
-    double duration_;
-    double elapsed_ = 0;
+    Seconds duration_;
+    Seconds elapsed_{0};
 };
 
 // --- factories: one function per action, returning an owned pointer ---------------

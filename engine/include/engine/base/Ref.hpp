@@ -60,7 +60,10 @@ class Ptr {
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    operator T*() const { return p_; }
+    // Only a pointer that is held converts: a temporary's object may die with it, so
+    // `Node* n = Sprite::create()` does not compile (hold the Ptr, or use get() on purpose).
+    operator T*() const& { return p_; }
+    operator T*() const&& = delete;
 
   private:
     T* p_ = nullptr;

@@ -1,12 +1,12 @@
 #pragma once
 // One time type for the whole engine: seconds as a double. Call sites write
-// `0.3s` or `5s` with std::chrono_literals; both convert to Seconds implicitly.
+// `0.3s` or `5s` after `using namespace std::chrono_literals;` in their own source
+// file; both convert to Seconds implicitly.
 #include <chrono>
 
 namespace eng {
 
 using Seconds = std::chrono::duration<double>;
-using namespace std::chrono_literals;
 
 // The fixed frame of tests and the headless driver.
 inline constexpr Seconds kFrame{1.0 / 60.0};

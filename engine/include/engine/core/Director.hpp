@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
@@ -49,8 +50,15 @@ class Director {
     void runWithScene(const Ptr<Scene>& scene);
     // Plain replacement, or a transition scene from Transition's factories. Null, the
     // running scene itself, a second request in the same frame and a request while a
-    // transition runs are ignored with a log line (the ignored scene is released).
+    // transition runs are ignored with a log line. An ignored scene that is not on the
+    // stage is cleaned up (its whole subtree's actions and timers stop), so nothing but the
+    // caller's pointer holds it: it is destroyed when that goes (released from inside a
+    // scheduler step or a touch dispatch, at the end of it).
     void replaceScene(const Ptr<Scene>& scene);
+    // Whether a replacement asked for now would be accepted: false while a transition runs,
+    // when another one is already due this frame, and once the director has ended. Lets a
+    // screen skip building a scene that could not be shown.
+    bool canReplaceScene() const { return !ended_ && !pending_ && !isTransitionRunning(); }
     // During a transition: the transition scene.
     Scene* runningScene() const { return running_.get(); }
     Transition* runningTransition() const;
@@ -75,8 +83,8 @@ class Director {
     void end();
     bool hasEnded() const { return ended_; }
     unsigned long frameCount() const { return frames_; }
-    // Seconds of simulated time handed to mainLoop so far (paused frames included).
-    double totalTime() const { return totalTime_; }
+    // Simulated time handed to mainLoop so far (paused frames included).
+    Seconds totalTime() const { return Seconds{totalTime_}; }
 
     // The renderer is borrowed; it must outlive its use here (or be reset to null).
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
@@ -84,12 +92,12 @@ class Director {
     // Draws the running scene (or the running transition) into the renderer now.
     void drawScene();
 
-    // Engine-internal: completes the running transition now (the main loop does this when
-    // it has run its duration).
-    void finishTransition();
+    // The main loop's: completes the running transition now (once it has run its duration).
+    void finishTransition(EngineKey);
 
   private:
     bool acceptRequest(const Ptr<Scene>& scene, const char* what);
+    void discardRefused(const Ptr<Scene>& scene);
     void applyPending();
     void publishSceneEvent(const std::string& op, Scene* shown, const Transition* transition);
     void teardown(Ptr<Scene>& scene);

@@ -6,52 +6,16 @@
 // during a step take effect at once (a removed action or timer never runs again) and are
 // compacted after it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "engine/actions/Action.hpp"
 #include "engine/base/Time.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace eng {
 
-class Scheduler;
-
-struct Timer {
-    TimerKey key;
-    std::function<void(float)> fn;
-    double interval = 0;
-    unsigned repeat = Node::kRepeatForever;  // remaining extra runs; kRepeatForever = endless
-    double delay = 0;
-    double elapsed = 0;   // accumulated towards the next run, lateness included
-    double sinceRun = 0;  // handed to fn: seconds since the previous run (or the scheduling)
-    bool usedDelay = false;
-    bool alive = true;
-    uint64_t addedStep = 0;   // counts from the step after this one
-    unsigned generation = 0;  // bumped when rescheduled, so a running pass sees the change
-};
-
-struct ActionSlot {
-    Ptr<Action> action;
-    unsigned runId = 0;      // stale when the action has been run again since
-    uint64_t addedStep = 0;  // first step in the step after this one
-    bool live() const { return action && action->runId() == runId && !action->isDone(); }
-};
-
-struct SchedulerEntry {
-    Scheduler* owner = nullptr;
-    Node* target = nullptr;
-    Ptr<Node> keepAlive;  // held while the entry has actions
-    std::vector<ActionSlot> actions;
-    std::vector<Timer> timers;
-    bool update = false;
-    uint64_t updateAddedStep = 0;
-    bool paused = true;  // until the node enters the stage
-    uint64_t pausedInStep = 0;
-    uint64_t resumedInStep = 0;  // resumed during this step: starts in the next one
-    bool alive = true;
-    bool empty() const { return actions.empty() && timers.empty() && !update; }
-};
+struct SchedulerEntry;  // the engine's record of a node's work (engine/src/core)
 
 class Scheduler {
   public:
@@ -71,8 +35,6 @@ class Scheduler {
     // Steps run so far.
     uint64_t stepCount() const { return step_; }
 
-    // The entry of a node, made on first use (paused as the node is).
-    SchedulerEntry& entryFor(Node* node);
     // Drops everything of a node (clean-up or destruction): its actions stop for good,
     // its timers and update go. The reference held for its actions is dropped after the
     // current step (at once when none runs).
@@ -91,8 +53,8 @@ class Scheduler {
     void scheduleUpdate(Node* node);
     void unscheduleUpdate(Node* node);
     // Scheduling a key that is scheduled already replaces its settings and restarts its count.
-    void schedule(Node* node, TimerKey key, std::function<void(float)> fn, Seconds interval, unsigned repeat,
-                  Seconds delay);
+    void schedule(Node* node, TimerKey key, std::function<void(Seconds)> fn, Seconds interval,
+                  unsigned repeat, Seconds delay);
     void unschedule(Node* node, TimerKey key);
     bool isScheduled(const Node* node, TimerKey key) const;
     void unscheduleAll(Node* node);
@@ -121,6 +83,8 @@ class Scheduler {
     size_t targetCount() const;
 
   private:
+    // The entry of a node, made on first use (paused as the node is).
+    SchedulerEntry& entryFor(Node* node);
     void runActions(SchedulerEntry& e, double dt);
     void runTimers(SchedulerEntry& e, double dt);
     bool active(const SchedulerEntry& e) const;

@@ -5,6 +5,7 @@
 // dispatched and further scene requests are ignored. The director drives a transition: it
 // starts it when the replacement takes effect and advances it after each scheduler step
 // (not while paused), by the frame's dt.
+#include "engine/base/EngineKey.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace eng {
@@ -18,7 +19,7 @@ class Transition : public Scene {
 
     Kind kind() const { return kind_; }
     const char* kindName() const { return kind_ == Kind::PageTurn ? "pageTurn" : "slideInB"; }
-    double duration() const { return duration_; }
+    Seconds duration() const { return Seconds{duration_}; }
     bool backwards() const { return backwards_; }
     Scene* inScene() const { return in_.get(); }
     Scene* outScene() const { return out_; }
@@ -26,11 +27,11 @@ class Transition : public Scene {
     float progress() const;
     bool finished() const { return elapsed_ + kTimeEpsilon >= duration_; }
 
-    // Engine-internal (Director): start over `outgoing` (null when nothing ran before),
-    // advance by dt, and hand the incoming scene over once finished.
-    void start(Scene* outgoing);
-    void advance(double dt);
-    Ptr<Scene> releaseInScene();
+    // The director's steps: start over `outgoing` (null when nothing ran before), advance
+    // by dt, and hand the incoming scene over once finished.
+    void start(Scene* outgoing, EngineKey);
+    void advance(Seconds dt, EngineKey);
+    Ptr<Scene> releaseInScene(EngineKey);
 
     // Draws the outgoing and the incoming scene as the transition's progress places them: a
     // sheet turned over for the page-turn, a push from below for the slide-in.

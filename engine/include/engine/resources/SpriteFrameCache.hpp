@@ -26,6 +26,12 @@ class SpriteFrameCache {
     // Removes the atlas's frames (sprites showing them keep theirs). Unknown names are ignored.
     void removeSpriteFramesFromFile(const std::string& plist);
     bool isLoaded(const std::string& plist) const;
+    // Counted loads for screens that share atlases: retainAtlas loads the atlas on its first
+    // hold (answering whether it is loaded), releaseAtlas unloads it when the last hold goes.
+    // A screen built before the one it replaces is destroyed keeps the atlas both use.
+    bool retainAtlas(const std::string& plist);
+    void releaseAtlas(const std::string& plist);
+    int atlasHolds(const std::string& plist) const;
     // Null (and one log line) when no loaded atlas has the frame.
     Ptr<SpriteFrame> spriteFrameByName(const std::string& name) const;
     Ptr<SpriteFrame> findFrame(const std::string& name) const;  // silent lookup
@@ -44,6 +50,7 @@ class SpriteFrameCache {
 
     std::unordered_map<std::string, Ptr<SpriteFrame>> frames_;
     std::unordered_map<std::string, Atlas> atlases_;  // full plist path -> its frames
+    std::unordered_map<std::string, int> holds_;      // full plist path -> retainAtlas count
     uint64_t loads_ = 0;
 };
 

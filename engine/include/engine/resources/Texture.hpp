@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 
@@ -47,18 +48,28 @@ class Texture : public Ref {
     // New pixels (ignored when invalid); resets rendererGeneration so the renderer uploads again.
     void replaceImage(Image image);
 
-    // The renderer's handle, tagged with the generation it was made in; a handle whose
-    // generation differs from TextureCache::generation() (which is never 0) is stale and
-    // uploaded again. releaseHandle frees the handle when the texture goes.
-    void* rendererHandle = nullptr;
-    unsigned rendererGeneration = 0;
-    std::function<void(void*)> releaseHandle;
+    // The generation the renderer's copy was made in; a copy whose generation differs from
+    // TextureCache::generation() (which is never 0) is stale and uploaded again.
+    unsigned rendererGeneration() const { return rendererGeneration_; }
     ~Texture() override;
+
+    // The renderer's own: its handle to the uploaded copy and the function that frees it
+    // (when the texture goes, or a new handle replaces it).
+    void* rendererHandle(EngineKey) const { return rendererHandle_; }
+    const std::function<void(void*)>& handleRelease(EngineKey) const { return releaseHandle_; }
+    void setRendererHandle(void* handle, std::function<void(void*)> release, EngineKey);
+    void dropRendererHandle(EngineKey);
+    void setRendererGeneration(unsigned generation, EngineKey) { rendererGeneration_ = generation; }
 
   private:
     Texture(Image image, std::string key) : image_(std::move(image)), key_(std::move(key)) {}
+    void releaseRendererHandle();
+
     Image image_;
     std::string key_;
+    void* rendererHandle_ = nullptr;
+    unsigned rendererGeneration_ = 0;
+    std::function<void(void*)> releaseHandle_;
 };
 
 }  // namespace eng

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/resources/Texture.hpp"
 
 namespace eng {
@@ -28,9 +30,9 @@ class TextureCache {
     // of the frame (and right after a replaced scene is destroyed).
     void removeUnusedTextures();
     bool isPurgeRequested() const { return purgeRequested_; }
-    // Engine-internal: runs a requested purge now, dropping the textures only the cache
+    // The director's: runs a requested purge now, dropping the textures only the cache
     // holds (sprites and atlas frames hold theirs).
-    void purgeIfRequested();
+    void purgeIfRequested(EngineKey);
     // Re-reads every file texture from its source after the graphics context was lost
     // (a texture whose file cannot be read keeps its pixels, with a log line), then bumps
     // generation() so renderers upload every texture again.
@@ -38,6 +40,8 @@ class TextureCache {
     unsigned generation() const { return generation_; }
     size_t count() const { return textures_.size(); }
     bool contains(const std::string& key) const { return findKey(key) != nullptr; }
+    // The keys of every texture held now, in no particular order.
+    std::vector<std::string> keys() const;
     void removeAll();
 
   private:

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
@@ -170,12 +172,12 @@ class Node : public Ref {
     // Per-frame update(dt), run after the actions of the frame.
     void scheduleUpdate();
     void unscheduleUpdate();
-    virtual void update(float dt) {}
+    virtual void update(Seconds dt) {}
 
     static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
     // Runs `fn` every `interval` (0 = every frame) after `delay`, repeat+1 times in all
     // (kRepeatForever: endlessly). Scheduling a key again updates its timer.
-    void schedule(TimerKey key, std::function<void(float)> fn, Seconds interval,
+    void schedule(TimerKey key, std::function<void(Seconds)> fn, Seconds interval,
                   unsigned repeat = kRepeatForever, Seconds delay = Seconds{0});
     void unschedule(TimerKey key);
     bool isScheduled(TimerKey key) const;
@@ -183,20 +185,36 @@ class Node : public Ref {
     void unscheduleAllSelectors();
 
     template <class T>
-    void schedule(void (T::*method)(float), Seconds interval = Seconds{0}) {
+    void schedule(void (T::*method)(Seconds), Seconds interval = Seconds{0}) {
         schedule(TimerKey::of(method), bindTimer(method), interval, kRepeatForever, Seconds{0});
     }
     template <class T>
-    void schedule(void (T::*method)(float), Seconds interval, unsigned repeat, Seconds delay) {
+    void schedule(void (T::*method)(Seconds), Seconds interval, unsigned repeat, Seconds delay) {
         schedule(TimerKey::of(method), bindTimer(method), interval, repeat, delay);
     }
     template <class T>
-    void scheduleOnce(void (T::*method)(float), Seconds delay) {
+    void scheduleOnce(void (T::*method)(Seconds), Seconds delay) {
         schedule(TimerKey::of(method), bindTimer(method), Seconds{0}, 0, delay);
     }
     template <class T>
-    void unschedule(void (T::*method)(float)) {
+    void unschedule(void (T::*method)(Seconds)) {
         unschedule(TimerKey::of(method));
+    }
+    // A plain method run once after `delay`; like every timer it is cancelled by
+    // unscheduleAllSelectors() and clean-up, and scheduling it again restarts its delay.
+    template <class T>
+    void scheduleOnce(void (T::*method)(), Seconds delay) {
+        T* self = static_cast<T*>(this);
+        schedule(
+            TimerKey::of(method), [self, method](Seconds) { (self->*method)(); }, Seconds{0}, 0, delay);
+    }
+    template <class T>
+    void unschedule(void (T::*method)()) {
+        unschedule(TimerKey::of(method));
+    }
+    template <class M>
+    bool isScheduled(M method) const requires std::is_member_function_pointer_v<M> {
+        return isScheduled(TimerKey::of(method));
     }
 
     // Pauses / resumes this node's actions, timers and update (not its children's).
@@ -219,15 +237,15 @@ class Node : public Ref {
     const std::shared_ptr<DrawFilter>& drawFilter() const { return drawFilter_; }
     void setDrawFilter(std::shared_ptr<DrawFilter> filter) { drawFilter_ = std::move(filter); }
 
-    // Engine-internal: the scheduler's record of this node (null when none).
-    SchedulerEntry* schedulerEntry() const { return schedEntry_; }
-    void setSchedulerEntry(SchedulerEntry* e) { schedEntry_ = e; }
+    // The scheduler's record of this node (null when none); the engine's own.
+    SchedulerEntry* schedulerEntry(EngineKey) const { return schedEntry_; }
+    void setSchedulerEntry(SchedulerEntry* e, EngineKey) { schedEntry_ = e; }
 
   protected:
     template <class T>
-    std::function<void(float)> bindTimer(void (T::*method)(float)) {
+    std::function<void(Seconds)> bindTimer(void (T::*method)(Seconds)) {
         T* self = static_cast<T*>(this);
-        return [self, method](float dt) { (self->*method)(dt); };
+        return [self, method](Seconds dt) { (self->*method)(dt); };
     }
     DrawState childState(const DrawState& parentState) const;
 

@@ -122,7 +122,7 @@ class ParticleSystem : public Node {
     static Image decodeEmbeddedTexture(const std::string& base64, std::string& error);
 
     // Emits and moves the particles by dt seconds (the scheduler calls it every frame).
-    void update(float dt) override;
+    void update(Seconds dt) override;
     void draw(Renderer& renderer, const DrawState& state) override;
 
   private:

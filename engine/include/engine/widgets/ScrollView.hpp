@@ -108,7 +108,7 @@ class ScrollView : public Node, public TouchDelegate {
 
     void onEnter() override;
     void onExit() override;
-    void update(float dt) override;
+    void update(Seconds dt) override;
     void visit(Renderer& renderer, const DrawState& parentState) override;
 
   private:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
@@ -159,35 +160,36 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
     const Image& image = texture.image();
     if (image.empty()) return nullptr;
     // Only a handle this backend made is read as one.
-    auto* const* release = texture.releaseHandle ? texture.releaseHandle.target<void (*)(void*)>() : nullptr;
+    const auto& releaser = texture.handleRelease(engineKey());
+    auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
     auto* uploaded = release && *release == &releaseUploaded
-                         ? static_cast<UploadedTexture*>(texture.rendererHandle)
+                         ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
-    if (uploaded && texture.rendererGeneration == generation_ && uploaded->owner.lock() == owner_ &&
+    if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
         uploaded->width == image.width && uploaded->height == image.height)
         return uploaded->texture;
 
     // The handle is the renderer's business, not the texture's contents: a const texture
     // may still get a fresh upload.
     auto& target = const_cast<Texture&>(texture);
-    if (target.rendererHandle && target.releaseHandle) target.releaseHandle(target.rendererHandle);
-    target.rendererHandle = nullptr;
+    target.dropRendererHandle(engineKey());
 
     SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           image.width, image.height);
     if (!made) {
         log("SdlRenderer: cannot upload \"%s\" (%d x %d): %s", texture.key().c_str(), image.width,
             image.height, SDL_GetError());
-        target.rendererGeneration = generation_;
+        target.setRendererGeneration(generation_, engineKey());
         return nullptr;
     }
     SDL_UpdateTexture(made, nullptr, image.rgba.data(), image.width * 4);
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    target.rendererHandle = new UploadedTexture{owner_,           made, image.width,         image.height,
-                                                allOpaque(image), true, {255, 255, 255, 255}};
-    target.releaseHandle = &releaseUploaded;
-    target.rendererGeneration = generation_;
+    target.setRendererHandle(
+        new UploadedTexture{
+            owner_, made, image.width, image.height, allOpaque(image), true, {255, 255, 255, 255}},
+        &releaseUploaded, engineKey());
+    target.setRendererGeneration(generation_, engineKey());
     ++uploads_;
     return made;
 }
@@ -201,7 +203,7 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     if (texture) {
         sdlTexture = textureFor(*texture);
         if (!sdlTexture) return;
-        uploaded = static_cast<UploadedTexture*>(texture->rendererHandle);
+        uploaded = static_cast<UploadedTexture*>(texture->rendererHandle(engineKey()));
         // An opaque picture drawn at full opacity needs no blending, which the software
         // renderer pays for on every pixel (the backgrounds cover the whole window).
         bool blend = !uploaded->opaque;
