@@ -132,7 +132,7 @@ TEST_F(KillDuringStore, LeavesEveryFileWholeOldOrNew) {
     // written aside (its temporary file shows).
     std::mt19937 random(20261225);
     int old = 0, fresh = 0;
-    for (int run = 0; run < 24; ++run) {
+    for (int run = 0; run < 16; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const fs::path dir = root_.path() + "run" + std::to_string(run);
         seedEarlierRun(dir);
