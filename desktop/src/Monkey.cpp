@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace desk {
 
@@ -39,12 +38,6 @@ void touchable(const eng::Node& node, std::vector<const eng::Node*>& out) {
 
 long long ll(uint64_t v) {
     return static_cast<long long>(v);
-}
-
-std::string number(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
 }
 
 }  // namespace
@@ -153,53 +146,6 @@ std::vector<Command> Monkey::next(const eng::Node* scene, bool quitDialogAsked) 
     }
     out.push_back(framesOf(ll(below(12))));
     return out;
-}
-
-std::string scriptLine(const Command& c) {
-    const auto xy = [](double x, double y) { return number(x) + " " + number(y); };
-    switch (c.kind) {
-        case K::Wait:
-            return "wait " + number(double(c.frames) / 60.0);
-        case K::Frames:
-            return "frames " + std::to_string(c.frames);
-        case K::Tap:
-            return "tap " + xy(c.x1, c.y1);
-        case K::Down:
-            return "down " + xy(c.x1, c.y1);
-        case K::Move:
-            return "move " + xy(c.x1, c.y1);
-        case K::Up:
-            return "up " + xy(c.x1, c.y1);
-        case K::Swipe:
-            return "swipe " + xy(c.x1, c.y1) + " " + xy(c.x2, c.y2) + " " + number(double(c.frames) / 60.0);
-        case K::Back:
-            return "back";
-        case K::Background:
-            return "background";
-        case K::Foreground:
-            return "foreground";
-        case K::MovieEnd:
-            return "movie-end";
-        case K::CloseApp:
-            return "close-app";
-        case K::CancelClose:
-            return "cancel-close";
-        case K::Network:
-            return std::string("network ") + (c.flag ? "on" : "off");
-        case K::Installed:
-            return "installed " + c.text + (c.flag ? " yes" : " no");
-        case K::Seed:
-            return "seed " + std::to_string(c.number);
-        case K::Open:
-            return "open " + c.text;
-        case K::Dump:
-            return "dump";
-        case K::Screenshot:
-            return "screenshot " + c.text;
-        case K::Monkey:
-            return "monkey " + std::to_string(c.number) + " " + std::to_string(c.frames);
-    }
-    return {};
 }
 
 }  // namespace desk

@@ -8,7 +8,7 @@
 // each event. The same seed, screens and app give the same commands.
 //
 // Each event is a short list of ordinary script commands, so a session can be written down as
-// a script (scriptLine) and replayed without the monkey.
+// a script (scriptLine in Script.hpp) and replayed without the monkey.
 #include <cstdint>
 #include <random>
 #include <string>
@@ -40,8 +40,5 @@ class Monkey {
     size_t screenIndex_ = 0;
     long long events_ = 0;
 };
-
-// A command as the script line that does the same ("tap 640 384", "open TzMainMenuScene").
-std::string scriptLine(const Command& command);
 
 }  // namespace desk

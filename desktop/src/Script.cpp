@@ -91,7 +91,47 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 }  // namespace
+
+std::string scriptLine(const Command& c) {
+    std::string line;
+    for (const auto& [name, signature] : commands())
+        if (signature.kind == c.kind) line = name;
+    const auto xy = [](double x, double y) { return " " + number(x) + " " + number(y); };
+    using K = Command::Kind;
+    switch (c.kind) {
+        case K::Wait:
+            return line + " " + number(double(c.frames) / 60.0);
+        case K::Frames:
+            return line + " " + std::to_string(c.frames);
+        case K::Tap:
+        case K::Down:
+        case K::Move:
+        case K::Up:
+            return line + xy(c.x1, c.y1);
+        case K::Swipe:
+            return line + xy(c.x1, c.y1) + xy(c.x2, c.y2) + " " + number(double(c.frames) / 60.0);
+        case K::Network:
+            return line + (c.flag ? " on" : " off");
+        case K::Installed:
+            return line + " " + c.text + (c.flag ? " yes" : " no");
+        case K::Seed:
+            return line + " " + std::to_string(c.number);
+        case K::Open:
+        case K::Screenshot:
+            return line + " " + c.text;
+        case K::Monkey:
+            return line + " " + std::to_string(c.number) + " " + std::to_string(c.frames);
+        default:
+            return line;
+    }
+}
 
 std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
                                                 bool (*isScreen)(const std::string&), ScriptError& error) {

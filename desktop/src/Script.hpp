@@ -51,6 +51,9 @@ struct ScriptError {
 std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
                                                 bool (*isScreen)(const std::string&), ScriptError& error);
 
+// A command as the script line that parses back to it ("tap 640 384", "open TzMainMenuScene").
+std::string scriptLine(const Command& command);
+
 // Seconds rounded to whole frames of 1/60 s.
 long long secondsToFrames(double seconds);
 

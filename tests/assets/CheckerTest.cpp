@@ -31,22 +31,6 @@ void truncateFile(const fs::path& path, size_t keep) {
     fs::resize_file(path, keep);
 }
 
-// Rewrites an atlas without one of its frames.
-void dropFrame(const fs::path& plistPath, const char* frame) {
-    std::ifstream in(plistPath, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    plist_t root = nullptr;
-    plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &root);
-    ASSERT_TRUE(root);
-    plist_dict_remove_item(plist_dict_get_item(root, "frames"), frame);
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(root, &xml, &length);
-    writeText(plistPath, std::string(xml, length));
-    plist_to_xml_free(xml);
-    plist_free(root);
-}
-
 // Rewrites a property list with `edit` applied to its root dictionary.
 void editPlist(const fs::path& path, const std::function<void(plist_t)>& edit) {
     std::ifstream in(path, std::ios::binary);
@@ -61,6 +45,12 @@ void editPlist(const fs::path& path, const std::function<void(plist_t)>& edit) {
     writeText(path, std::string(xml, length));
     plist_to_xml_free(xml);
     plist_free(root);
+}
+
+// Rewrites an atlas without one of its frames.
+void dropFrame(const fs::path& plistPath, const char* frame) {
+    editPlist(plistPath,
+              [frame](plist_t root) { plist_dict_remove_item(plist_dict_get_item(root, "frames"), frame); });
 }
 
 // sugar.plist with its texture embedded as `base64` instead of named.

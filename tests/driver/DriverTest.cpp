@@ -12,6 +12,7 @@
 #include "Headless.hpp"
 #include "Options.hpp"
 #include "ScreenRegistry.hpp"
+#include "Script.hpp"
 #include "engine/resources/Texture.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -260,6 +261,20 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
     EXPECT_EQ(optionStatus, 2);
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+}
+
+TEST(Script, EveryCommandWritesBackAsTheLineItWasParsedFrom) {
+    const std::string lines =
+        "wait 0.5\nframes 12\ntap 640 384\ndown -20 788\nmove 1.5 2\nup 3 4\nswipe 1 2 3 4 0.25\nback\n"
+        "background\nforeground\nmovie-end\nclose-app\ncancel-close\nnetwork off\ninstalled com.x yes\n"
+        "seed 9\nopen TzMainMenuScene\ndump\nscreenshot a.png\nmonkey 3 100\n";
+    std::istringstream in(lines);
+    ScriptError error;
+    const auto script = parseScript(in, "s.txt", nullptr, error);
+    ASSERT_TRUE(script) << error.message;
+    std::string written;
+    for (const Command& c : *script) written += scriptLine(c) + "\n";
+    EXPECT_EQ(written, lines);
 }
 
 // The monkey's commands, as traced, and what the app did meanwhile (every line but the
