@@ -263,6 +263,23 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
 }
 
+// Found by the monkey soak run from the source folder (`--assets build/assets`): with an asset
+// folder named relative to the working folder no picture or atlas loaded.
+TEST_F(Driver, ARelativeAssetFolderLoadsEveryPicture) {
+    std::filesystem::path assets = std::filesystem::path(pbtest::assetDir()).lexically_normal();
+    if (assets.filename().empty()) assets = assets.parent_path();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(assets.parent_path());
+    const Outcome r =
+        run(std::string(kStartToMenu) + "frames 60\n", {"--assets", assets.filename().string()});
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    for (const auto& line : r.find("log"))
+        EXPECT_EQ(line["text"].asString().find("file not found"), std::string::npos)
+            << line["text"].asString();
+    EXPECT_TRUE(r.has("scene", {{"layer", "TzMainMenuScene"}}));
+}
+
 TEST(Script, EveryCommandWritesBackAsTheLineItWasParsedFrom) {
     const std::string lines =
         "wait 0.5\nframes 12\ntap 640 384\ndown -20 788\nmove 1.5 2\nup 3 4\nswipe 1 2 3 4 0.25\nback\n"
