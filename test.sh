@@ -11,9 +11,12 @@ build=${1:-build}
 shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$build.configure.log" 2>&1 || {
-    cat "$build.configure.log"; echo "0 passed, 1 failed (configure)"; exit 1; }
-cmake --build "$build" -j "$jobs" 2>&1 | grep -E 'error|warning|Error' ; build_rc=${PIPESTATUS[0]}
+# The logs stay inside the build folder.
+mkdir -p "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPB_TESTS=ON "$@" >"$build/configure.log" 2>&1 || {
+    cat "$build/configure.log"; echo "0 passed, 1 failed (configure)"; exit 1; }
+echo "Building into $build/ (whole log: $build/build.log) ..."
+cmake --build "$build" -j "$jobs" 2>&1 | pb_build_progress "$build/build.log"; build_rc=${PIPESTATUS[0]}
 if [ "$build_rc" -ne 0 ]; then
     cmake --build "$build" -j 1 2>&1 | tail -n 60
     echo "0 passed, 1 failed (build)"

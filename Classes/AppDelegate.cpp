@@ -31,12 +31,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // A director already paused (a game frozen behind its panel) stays paused on return.
+    if (!inBackground_) resumeOnReturn_ = !eng::director().isPaused();
+    inBackground_ = true;
     eng::director().pause();
     eng::audio().pauseBackgroundMusic();
     eng::audio().stopAllEffects();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-    eng::director().resume();
+    if (inBackground_ && resumeOnReturn_) eng::director().resume();
+    inBackground_ = false;
     eng::audio().resumeBackgroundMusic();
 }

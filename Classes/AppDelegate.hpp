@@ -1,6 +1,7 @@
 #pragma once
 // The application object: created by the renderer entry on the first surface, it runs the
-// launch and the background / foreground hooks. It has no state of its own.
+// launch and the background / foreground hooks. Its only state is whether the director ran
+// when the app went to the background.
 class AppDelegate {
   public:
     AppDelegate() = default;
@@ -17,6 +18,11 @@ class AppDelegate {
     bool applicationDidFinishLaunching();
     // The director pauses, the music pauses, every effect stops.
     void applicationDidEnterBackground();
-    // The director and the music resume; stopped effects stay stopped.
+    // The music resumes, and the director when it was running as the app went to the
+    // background; stopped effects stay stopped.
     void applicationWillEnterForeground();
+
+  private:
+    bool inBackground_ = false;
+    bool resumeOnReturn_ = false;
 };

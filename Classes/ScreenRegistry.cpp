@@ -6,10 +6,23 @@
 
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
+#include "TzMooncake.hpp"
 #include "TzParentReadScene.hpp"
+#include "YStoy_eight.hpp"
+#include "YStoy_eleven.hpp"
+#include "YStoy_fifteen.hpp"
+#include "YStoy_five.hpp"
 #include "YStoy_four.hpp"
+#include "YStoy_fourteen.hpp"
+#include "YStoy_nine.hpp"
 #include "YStoy_one.hpp"
+#include "YStoy_seven.hpp"
+#include "YStoy_six.hpp"
+#include "YStoy_sixteen.hpp"
+#include "YStoy_ten.hpp"
+#include "YStoy_thirteen.hpp"
 #include "YStoy_three.hpp"
+#include "YStoy_twelve.hpp"
 #include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
@@ -32,11 +45,24 @@ const std::vector<Entry>& table() {
         // Screens coming back to the main menu build it with the flag true.
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
+        screen<TzMooncake>(),
         screen<TzParentReadScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),
         screen<YStoy_three>(),
         screen<YStoy_four>(),
+        screen<YStoy_five>(),
+        screen<YStoy_six>(),
+        screen<YStoy_seven>(),
+        screen<YStoy_eight>(),
+        screen<YStoy_nine>(),
+        screen<YStoy_ten>(),
+        screen<YStoy_eleven>(),
+        screen<YStoy_twelve>(),
+        screen<YStoy_thirteen>(),
+        screen<YStoy_fourteen>(),
+        screen<YStoy_fifteen>(),
+        screen<YStoy_sixteen>(),
     };
     return screens;
 }

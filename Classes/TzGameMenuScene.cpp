@@ -40,8 +40,9 @@ bool TzGameMenuScene::init() {
          .from = From::File,
          .at = {win.width * 0.5f, 686},
          .z = 16,
-         .action = sequence(repeat(sequence(scaleTo(0.3s, 1.1f), scaleTo(0.17s, 1.0f)), 2), moveBy(0.2s, {0, 300}),
-                            delay(1s), callFuncN([this](Node* n) { removeHand(n); }))},
+         .action =
+             sequence(repeat(sequence(scaleTo(0.3s, 1.1f), scaleTo(0.17s, 1.0f)), 2), moveBy(0.2s, {0, 300}),
+                      delay(1s), callFuncN([this](Node* n) { removeHand(n); }))},
     });
     return true;
 }
@@ -91,18 +92,26 @@ bool TzGameMenuScene::onTouchBegan(const Touch& touch) {
 }
 
 void TzGameMenuScene::repleaceGame1() {
-    audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene(kGameScreens[0]);
+    startGame(kGame1Tag, kGameScreens[0]);
 }
 
 void TzGameMenuScene::repleaceGame2() {
-    audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene(kGameScreens[1]);
+    startGame(kGame2Tag, kGameScreens[1]);
 }
 
 void TzGameMenuScene::repleaceGame3() {
+    startGame(kGame3Tag, kGameScreens[2]);
+}
+
+void TzGameMenuScene::startGame(int tag, const char* className) {
     audio().stopBackgroundMusic();
-    ScreenRegistry::replaceScene(kGameScreens[2]);
+    // Another change already due (the back key during the delay) goes ahead.
+    if (!ScreenRegistry::canChange()) return;
+    if (ScreenRegistry::replaceScene(className)) return;
+    // The game could not be set up: the menu comes back to life instead of staying frozen.
+    if (Node* picture = getChildByTag(tag)) picture->setScale(1.0f);
+    touchOpen = true;
+    audio().playBackgroundMusic(kMusic, true);
 }
 
 // The game music goes on into the main menu until it starts its own.

@@ -28,4 +28,7 @@ class TzGameMenuScene : public Screen<TzGameMenuScene> {
     // A game button: its picture or its caption contains the point, while the buttons are open.
     bool hitGame(int tag, const eng::Sprite* caption, eng::Point p) const;
     void pressGame(int tag, const char* event, bool eventFirst, void (TzGameMenuScene::*then)());
+    // Music off and the game's scene in; when the game cannot be set up, the buttons open
+    // again and the menu's music plays again.
+    void startGame(int tag, const char* className);
 };

@@ -77,14 +77,13 @@ void YStoy_four::playVoice() {
 }
 
 void YStoy_four::update(Seconds frame) {
-    const float dt = float(frame.count());  // the page's counters are fed float steps
-    if (jumpPending && jumpWait.advance(Seconds(dt), kFirstJumpAt)) {
+    if (jumpPending && jumpWait.advance(frame, kFirstJumpAt)) {
         if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
         jump();
         jumpPending = false;
         jumpWait.reset();
     }
-    if (pullCounting && pullWait.advance(Seconds(dt), kPullOpenAt)) {
+    if (pullCounting && pullWait.advance(frame, kPullOpenAt)) {
         pullTouch1 = pullTouch2 = pullTouch3 = pullTouch4 = pullTouch5 = true;
         pullCounting = false;
         pullWait.reset();

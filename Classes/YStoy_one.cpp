@@ -183,7 +183,7 @@ void YStoy_one::onTouchEnded(const Touch& touch) {
 }
 
 void YStoy_one::update(Seconds frame) {
-    const float dt = float(frame.count());  // the page counts in float steps
+    const float dt = float(frame.count());  // the scroll step is computed in float
     // The strip that has run off the left edge goes behind the last one.
     if (stripA->positionX() <= -kStripWidth) stripA->setPosition(stripC->positionX() + kStripWidth, 0);
     if (stripB->positionX() <= -kStripWidth) stripB->setPosition(stripA->positionX() + kStripWidth, 0);
@@ -199,7 +199,7 @@ void YStoy_one::update(Seconds frame) {
         motoReady = true;
     }
 
-    if (speed > 100 && fastTime.advance(Seconds(dt), 3s)) {
+    if (speed > 100 && fastTime.advance(frame, 3s)) {
         postManMeetStone();
         playDianbo();
         fastTime.reset();

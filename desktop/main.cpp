@@ -1,8 +1,10 @@
 // picturebook: the desktop player, and with --headless the automation driver.
 #include <iostream>
 
+#include "ScreenRegistry.hpp"
 #include "src/Headless.hpp"
 #include "src/Options.hpp"
+#include "src/Startup.hpp"
 #include "src/Window.hpp"
 
 int main(int argc, char** argv) {
@@ -13,7 +15,11 @@ int main(int argc, char** argv) {
         return desk::kExitScript;
     }
     if (options.help) {
-        std::cout << desk::usage();
+        std::cout << desk::helpText();
+        return 0;
+    }
+    if (options.listScreens) {
+        for (const auto& name : ScreenRegistry::names()) std::cout << name << "\n";
         return 0;
     }
     if (options.headless) return desk::runHeadless(options, std::cerr);

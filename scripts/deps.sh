@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and tests need, when some are missing.
 # Sourced by run.sh and test.sh. As root it runs apt-get; otherwise it prints the exact
-# command and stops.
+# command and stops. ./test.sh installs PB_PACKAGES (everything); ./run.sh only
+# PB_PLAYER_PACKAGES, what the player needs to build and run.
 PB_PACKAGES=(build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev)
+PB_PLAYER_PACKAGES=(build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libcurl4-openssl-dev libjsoncpp-dev libplist-dev fonts-dejavu-core)
 
+# The packages of the list given (default: PB_PACKAGES) that are not installed.
 pb_missing_packages() {
-    local missing=()
-    for p in "${PB_PACKAGES[@]}"; do
+    local missing=() wanted=("$@")
+    [ "$#" -eq 0 ] && wanted=("${PB_PACKAGES[@]}")
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     echo "${missing[@]}"
 }
 
+# `pb_install_deps player` installs the player's packages only; with no argument, all of them.
 pb_install_deps() {
     local missing
-    missing=$(pb_missing_packages)
+    if [ "${1:-}" = player ]; then
+        missing=$(pb_missing_packages "${PB_PLAYER_PACKAGES[@]}")
+    else
+        missing=$(pb_missing_packages)
+    fi
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "Missing packages. Install them with:" >&2
@@ -32,4 +43,29 @@ pb_install_deps() {
         echo "apt-get failed" >&2
         exit 1
     }
+}
+
+# Reads a build's output: keeps all of it in the file $1 and shows its progress meanwhile
+# (on a terminal one line kept up to date, otherwise a line every tenth of the way), and
+# every compiler error and warning as it comes.
+pb_build_progress() {
+    local log=$1 line shown=-1 percent
+    : >"$log"
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        case $line in
+            *error:*|*warning:*|*"CMake Error"*|*"***"*) [ -t 1 ] && printf '\r\033[K'; printf '%s\n' "$line" ;;
+        esac
+        if [[ $line =~ ^\[\ *([0-9]+)%\] ]]; then
+            percent=${BASH_REMATCH[1]}
+            if [ -t 1 ]; then
+                printf '\r\033[K  %s' "${line:0:100}"
+            elif [ $((percent / 10)) -gt "$shown" ]; then
+                shown=$((percent / 10))
+                echo "  building: $percent%"
+            fi
+        fi
+    done
+    [ -t 1 ] && printf '\r\033[K'
+    return 0
 }

@@ -12,6 +12,7 @@
 #include "Monkey.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
+#include "Startup.hpp"
 #include "Trace.hpp"
 #include "Writable.hpp"
 #include "engine/render/SdlRenderer.hpp"
@@ -124,20 +125,13 @@ class Driver {
             case K::Seed:
                 engine.random().seed(uint64_t(c.number));
                 break;
-            case K::Open: {
-                // Before the first scene runs (the movie is still playing) the screen becomes it.
-                auto scene = ScreenRegistry::createScene(c.text);
-                if (!scene) {
+            case K::Open:
+                if (!openScreen(c.text)) {
                     err_ << scriptName << ":" << c.line << ": the screen \"" << c.text
                          << "\" could not be set up\n";
                     return kExitScript;
                 }
-                if (engine.director().runningScene())
-                    engine.director().replaceScene(scene);
-                else
-                    engine.director().runWithScene(scene);
                 break;
-            }
             case K::Dump:
                 trace_.writeTree(engine.director().runningScene());
                 break;
@@ -187,6 +181,16 @@ class Driver {
             for (Command step : monkey.next(engine.director().runningScene(), dialogAsked)) {
                 if (step.kind == Command::Kind::CancelClose) dialogAsked = false;
                 step.line = c.line;
+                // The director ignores a replacement while a transition runs: let it end first.
+                for (int wait = 0; step.kind == Command::Kind::Open && wait < kMonkeyLongestWait &&
+                                   !engine.director().canReplaceScene() && glue::running();
+                     ++wait) {
+                    Command frame;
+                    frame.kind = Command::Kind::Frames;
+                    frame.frames = 1;
+                    trace_.writeMonkey(scriptLine(frame));
+                    frames(1);
+                }
                 trace_.writeMonkey(scriptLine(step));
                 if (const int status = execute(step, scriptName); status != kExitOk) return status;
                 if (!glue::running()) break;
@@ -197,6 +201,7 @@ class Driver {
     }
 
     static constexpr long long kMonkeyDrawEvery = 8;
+    static constexpr int kMonkeyLongestWait = 600;  // frames
     static constexpr int kFinger = 0;
     Trace& trace_;
     LocalHost& host_;
@@ -226,6 +231,11 @@ int runHeadless(const Options& options, std::ostream& err) {
     const auto script = parseScript(scriptFile, options.script, isScreen, error);
     if (!script) {
         err << error.message << "\n";
+        return kExitScript;
+    }
+    if (auto problem =
+            checkAssetFolder(options.assets, options.start.empty() ? kFirstScreen : options.start)) {
+        err << *problem << "\n";
         return kExitScript;
     }
     std::ofstream traceFile(options.trace, std::ios::out | std::ios::trunc);
@@ -268,6 +278,10 @@ int runHeadless(const Options& options, std::ostream& err) {
     glue::surfaceCreated(width, height);
     if (!glue::engine()) {
         err << "the app did not start\n";
+        return kExitFailure;
+    }
+    if (!options.start.empty() && !openScreen(options.start)) {
+        err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
     Driver driver(trace, host, *renderer, err);

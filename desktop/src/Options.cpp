@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ScreenRegistry.hpp"
+#include "Script.hpp"
+#include "Startup.hpp"
+
 #ifndef PB_DEFAULT_ASSETS
 #define PB_DEFAULT_ASSETS "assets"
 #endif
@@ -26,10 +30,19 @@ const char* usage() {
            "  --network on|off        what the host answers to isNetWork (default on)\n"
            "  --installed PACKAGE     a package the host reports as installed (repeatable)\n"
            "  --seed N                seed of the random source (repeatable runs)\n"
+           "  --start SCREEN          open that screen after the launch, skipping the intro\n"
+           "  --list-screens          print the screens --start and the script's open know\n"
            "  --headless              run a script offscreen on simulated time\n"
            "  --script FILE           the script to run (headless)\n"
            "  --trace FILE            where to write the JSON Lines trace (headless)\n"
            "  --help                  this text\n";
+}
+
+std::string helpText() {
+    return std::string(usage()) +
+           "\nscript commands (one a line, # starts a comment; X Y in the 1280 x 768 design space, origin\n"
+           "bottom left; see README.md for what each does):\n" +
+           scriptCommandsHelp();
 }
 
 bool parseInt(const std::string& text, long long& out) {
@@ -85,6 +98,14 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
+        } else if (arg == "--list-screens") {
+            out.listScreens = true;
+        } else if (arg == "--start") {
+            if (!value(out.start)) return false;
+            if (!ScreenRegistry::has(out.start)) {
+                error = "--start: " + unknownScreenMessage(out.start);
+                return false;
+            }
         } else if (arg == "--script") {
             if (!value(out.script)) return false;
         } else if (arg == "--trace") {

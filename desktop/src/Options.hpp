@@ -10,9 +10,10 @@ namespace desk {
 struct Options {
     bool headless = false;
     bool help = false;
-    std::string script;  // --script FILE (headless)
-    std::string trace;   // --trace FILE (headless)
-    std::string assets;  // --assets DIR; the generated placeholder pack by default
+    bool listScreens = false;  // --list-screens: print the registered screens and stop
+    std::string script;        // --script FILE (headless)
+    std::string trace;         // --trace FILE (headless)
+    std::string assets;        // --assets DIR; the generated placeholder pack by default
     // --writable DIR; when absent: the user's data folder in a window, a fresh temporary
     // folder (removed at exit) in headless mode.
     std::optional<std::string> writable;
@@ -22,6 +23,7 @@ struct Options {
     bool network = true;              // --network on|off: what isNetWork answers
     std::set<std::string> installed;  // --installed PACKAGE: what isAppInstalled answers yes to
     std::optional<uint64_t> seed;     // --seed N: a repeatable random source
+    std::string start;                // --start SCREEN: the screen opened after the launch
 };
 
 // The pack the build generates, used when --assets is not given.
@@ -30,8 +32,10 @@ std::string defaultAssetDir();
 // Parses argv. False with a message naming the bad option or value.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 
-// The --help text.
+// The options, as a bad option's message shows them.
 const char* usage();
+// The --help text: the options and the script commands.
+std::string helpText();
 
 // Strict number parsing shared with the script reader: the whole text must be the number.
 bool parseInt(const std::string& text, long long& out);

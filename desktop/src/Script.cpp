@@ -1,10 +1,12 @@
 #include "Script.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>
 
 #include "Options.hpp"
+#include "Startup.hpp"
 
 namespace desk {
 
@@ -97,6 +99,20 @@ std::string number(double v) {
     return out.str();
 }
 
+// The command names, sorted, joined by ", ".
+std::string commandNames() {
+    std::string out;
+    for (const auto& [name, signature] : commands()) out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
+
+bool endsWithPng(const std::string& file) {
+    if (file.size() < 4) return false;
+    std::string tail = file.substr(file.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
 }  // namespace
 
 std::string scriptLine(const Command& c) {
@@ -133,6 +149,12 @@ std::string scriptLine(const Command& c) {
     }
 }
 
+std::string scriptCommandsHelp() {
+    std::string out;
+    for (const auto& [name, signature] : commands()) out += std::string("  ") + signature.usage + "\n";
+    return out;
+}
+
 std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
                                                 bool (*isScreen)(const std::string&), ScriptError& error) {
     std::vector<Command> out;
@@ -158,7 +180,8 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
         if (w.empty()) continue;
 
         const auto it = commands().find(w[0]);
-        if (it == commands().end()) return fail("unknown command " + quoted(w[0]));
+        if (it == commands().end())
+            return fail("unknown command " + quoted(w[0]) + " (commands: " + commandNames() + ")");
         const Signature& signature = it->second;
         const std::string usage = std::string(" (usage: ") + signature.usage + ")";
         if (int(w.size()) - 1 != signature.args)
@@ -225,10 +248,13 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                     return fail("N " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
                 break;
             case K::Open:
-                if (isScreen && !isScreen(w[1])) return fail("no screen is called " + quoted(w[1]));
+                if (isScreen && !isScreen(w[1])) return fail(unknownScreenMessage(w[1]));
                 c.text = w[1];
                 break;
             case K::Screenshot:
+                // Screenshots are PNG files; another name would hide what the file holds.
+                if (!endsWithPng(w[1]))
+                    return fail("screenshot writes PNG: FILE " + quoted(w[1]) + " must end in .png" + usage);
                 c.text = w[1];
                 break;
             case K::Monkey:

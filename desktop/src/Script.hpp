@@ -54,6 +54,9 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
 // A command as the script line that parses back to it ("tap 640 384", "open TzMainMenuScene").
 std::string scriptLine(const Command& command);
 
+// Every command's usage, one a line, indented, for --help.
+std::string scriptCommandsHelp();
+
 // Seconds rounded to whole frames of 1/60 s.
 long long secondsToFrames(double seconds);
 

@@ -92,6 +92,10 @@ void Trace::writeEvent(const eng::Event& event) {
                        begin(w, "http");
                        w.field("method", e.method).field("url", e.url).field("tag", e.tag);
                    },
+                   [&](const eng::DirectorEvent& e) {
+                       begin(w, "director");
+                       w.field("op", e.op);
+                   },
                },
                event);
     emit(w);
@@ -124,10 +128,13 @@ void Trace::writeMonkey(const std::string& line) {
 
 std::string nodeImage(const eng::Node& node) {
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(&node)) return sprite->imageName();
+    if (auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node))
+        return bar->sprite() ? bar->sprite()->imageName() : std::string();
     return {};
 }
 
 std::string nodeText(const eng::Node& node) {
+    if (auto* label = dynamic_cast<const eng::Label*>(&node)) return label->getString();
     return {};
 }
 
@@ -146,6 +153,8 @@ void writeNode(JsonWriter& w, const eng::Node& node) {
     w.field("w", double(node.contentSize().width)).field("h", double(node.contentSize().height));
     w.field("image", nodeImage(node));
     w.field("text", nodeText(node));
+    if (auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node))
+        w.field("percent", double(bar->percentage()));
     w.field("actions", int64_t(node.numberOfRunningActions()));
     w.key("children").beginArray();
     for (const auto& child : node.children())

@@ -47,9 +47,11 @@ class Trace {
 };
 
 // One node and its children as the trace's "tree" objects: type, tag, z, x, y, ax, ay, sx, sy,
-// rot, opacity, visible, flipX, w, h, image, text, actions, children.
+// rot, opacity, visible, flipX, w, h, image, text, actions, children; progress bars also carry
+// "percent" (0-100) after "text".
 void writeNode(JsonWriter& w, const eng::Node& node);
-// The picture file or frame a node shows, and the text it shows; empty when it shows none.
+// The picture file or frame a node shows (a progress bar: its sprite's), and the text a label
+// shows; empty when it shows none.
 std::string nodeImage(const eng::Node& node);
 std::string nodeText(const eng::Node& node);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,8 +17,10 @@
 #include "AudioChoice.hpp"
 #include "EngineGlue.hpp"
 #include "LocalHost.hpp"
+#include "Startup.hpp"
 #include "WindowInput.hpp"
 #include "Writable.hpp"
+#include "engine/audio/MixerAudio.hpp"
 #include "engine/render/SdlRenderer.hpp"
 
 namespace desk {
@@ -163,6 +166,16 @@ std::pair<int, int> windowSize(const Options& options) {
     return {w, h};
 }
 
+// A screenshot name in the current folder that is not taken yet: picturebook-1.png, -2, ...
+std::string freeScreenshotPath() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        const fs::path path = fs::current_path(ec) / ("picturebook-" + std::to_string(n) + ".png");
+        if (!fs::exists(path, ec)) return path.string();
+    }
+}
+
 }  // namespace
 
 bool displayAvailable() {
@@ -174,6 +187,11 @@ bool displayAvailable() {
 }
 
 int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
+    if (auto problem =
+            checkAssetFolder(options.assets, options.start.empty() ? kFirstScreen : options.start)) {
+        err << "picturebook: " << *problem << "\n";
+        return kExitBadAssets;
+    }
     SDL_ClearError();
     const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!started || !realVideoDriver()) {
@@ -210,6 +228,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         }
         TitleCard card(options.assets);
         QuitPanel panel(options.assets);
+        bool screenshotWanted = false;
 
         // Host answers are delivered between frames, on the main thread, like a device's
         // host does: never from inside the core's own call into the host.
@@ -230,6 +249,14 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             if (movieStarted)
                 card.draw(r, std::chrono::duration<double>(Clock::now() - *movieStarted).count());
             panel.draw(r);
+            if (screenshotWanted) {  // F12: the frame as shown, read before it is presented
+                screenshotWanted = false;
+                const std::string path = freeScreenshotPath();
+                if (r.saveScreenshot(path))
+                    out << "picturebook: screenshot " << path << std::endl;
+                else
+                    err << "picturebook: cannot write the screenshot " << path << "\n";
+            }
         });
 
         eng::EngineConfig config;
@@ -237,27 +264,41 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         config.writablePath = writable.path();
         config.logToConsole = true;
         config.audio = makeAudioBackend(err);
+        auto* mixer = dynamic_cast<eng::MixerAudioBackend*>(config.audio.get());
         glue::configure(std::move(config));
         eng::SdlRenderer* drawer = renderer.get();
         glue::onEngineCreated([&](eng::Engine& engine) {
             engine.director().setRenderer(drawer);
             if (options.seed) engine.random().seed(*options.seed);
         });
-        const eng::Size pixels = renderer->outputSize();
-        glue::surfaceCreated(int(pixels.width), int(pixels.height));
-        out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
-            << renderer->backendName() << std::endl;
-
         bool quit = false;
         WindowInput input([&](bool away) {
             out << (away ? "picturebook: the app goes to the background" : "picturebook: the app is back")
                 << std::endl;
         });
-        {
-            int ww = 1, wh = 1;
+        // The book keeps its proportions: it is drawn into the largest area of its shape in the
+        // window, which is the director's frame and where the mouse lands.
+        auto fitBook = [&] {
+            int ww = 1, wh = 1, pw = 0, ph = 0;
             SDL_GetWindowSize(window, &ww, &wh);
-            input.setSizes(ww, wh, pixels.width, pixels.height);
+            SDL_GetRendererOutputSize(renderer->sdlRenderer(), &pw, &ph);
+            if (pw <= 0 || ph <= 0) return;
+            input.setSizes(ww, wh, float(pw), float(ph));
+            renderer->setViewport(input.area());
+            if (glue::engine()) glue::engine()->director().setFrameSize(input.area().size);
+        };
+        fitBook();
+        glue::surfaceCreated(int(input.area().size.width), int(input.area().size.height));
+        if (!options.start.empty()) {  // straight to the asked screen: no intro card
+            if (openScreen(options.start))
+                movieStarted.reset();
+            else  // the intro and the main menu, as without the option
+                err << "picturebook: the screen " << options.start << " could not be set up\n";
         }
+        out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
+            << renderer->backendName() << std::endl;
+
+        out << "picturebook: F11 full screen, F12 screenshot, M sound off and on, Escape back" << std::endl;
         Clock::time_point last = Clock::now();
         while (!quit && glue::running()) {
             SDL_Event e;
@@ -269,30 +310,18 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                     case SDL_RENDER_DEVICE_RESET: {
                         // The graphics context was lost: the renderer entry's later call reloads
                         // the textures and tells the screens the app is in the foreground again.
-                        const eng::Size px = renderer->outputSize();
-                        glue::surfaceCreated(int(px.width), int(px.height));
+                        fitBook();
+                        glue::surfaceCreated(int(input.area().size.width), int(input.area().size.height));
                         break;
                     }
                     case SDL_WINDOWEVENT:
-                        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                            int pw = 0, ph = 0;
-                            SDL_GetRendererOutputSize(renderer->sdlRenderer(), &pw, &ph);
-                            if (pw > 0 && ph > 0 && glue::engine())
-                                glue::engine()->director().setFrameSize({float(pw), float(ph)});
-                            int ww = 1, wh = 1;
-                            SDL_GetWindowSize(window, &ww, &wh);
-                            input.setSizes(ww, wh, float(pw), float(ph));
-                        }
+                        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitBook();
                         input.handle(e);
                         break;
                     case SDL_MOUSEBUTTONDOWN:
                         if (panel.isOpen()) {  // the dialog takes the clicks while it is up
-                            int ww = 1, wh = 1;
-                            SDL_GetWindowSize(window, &ww, &wh);
-                            const eng::Size d = renderer->designSize();
-                            const int choice =
-                                panel.answerAt({e.button.x * d.width / float(std::max(1, ww)),
-                                                d.height - e.button.y * d.height / float(std::max(1, wh))});
+                            const auto at = input.toDesign(e.button.x, e.button.y);
+                            const int choice = at ? panel.answerAt(*at) : -1;
                             if (choice >= 0) {
                                 panel.close();
                                 answers.push_back(choice == 1 ? glue::nativeCloseApp
@@ -313,6 +342,25 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         input.handle(e);
                         break;
                     case SDL_KEYDOWN:
+                        if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+                            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                            break;
+                        }
+                        if (!e.key.repeat && e.key.keysym.sym == SDLK_F12) {
+                            screenshotWanted = true;  // taken as the next frame is drawn
+                            break;
+                        }
+                        if (!e.key.repeat && e.key.keysym.sym == SDLK_m) {
+                            if (mixer) {
+                                mixer->setMuted(!mixer->isMuted());
+                                out << (mixer->isMuted() ? "picturebook: sound off" : "picturebook: sound on")
+                                    << std::endl;
+                            } else {
+                                out << "picturebook: no sound device; the book plays silently" << std::endl;
+                            }
+                            break;
+                        }
                         if (panel.isOpen() && !e.key.repeat) {
                             const SDL_Keycode k = e.key.keysym.sym;
                             const bool quitKey = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_y;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "EngineGlue.hpp"
 
@@ -10,6 +11,18 @@ namespace desk {
 
 namespace {
 constexpr int kFinger = 0;
+// The book's design space; the area keeps its shape.
+constexpr eng::Size kDesign{1280, 768};
+}  // namespace
+
+eng::Rect bookArea(eng::Size pixels, eng::Size design) {
+    if (pixels.width <= 0 || pixels.height <= 0 || design.width <= 0 || design.height <= 0)
+        return {0, 0, std::max(pixels.width, 1.0f), std::max(pixels.height, 1.0f)};
+    const float scale = std::min(pixels.width / design.width, pixels.height / design.height);
+    // Whole pixels, so the bars are even and the area's edges sharp.
+    const float w = std::max(1.0f, std::round(design.width * scale));
+    const float h = std::max(1.0f, std::round(design.height * scale));
+    return {std::floor((pixels.width - w) / 2), std::floor((pixels.height - h) / 2), w, h};
 }
 
 void WindowInput::setSizes(int windowWidth, int windowHeight, float pixelWidth, float pixelHeight) {
@@ -17,13 +30,30 @@ void WindowInput::setSizes(int windowWidth, int windowHeight, float pixelWidth, 
     windowH_ = std::max(1, windowHeight);
     pixelW_ = pixelWidth;
     pixelH_ = pixelHeight;
+    area_ = bookArea({pixelW_, pixelH_}, kDesign);
 }
 
-float WindowInput::px(int x) const {
-    return float(x) * pixelW_ / float(windowW_);
+bool WindowInput::insideArea(int x, int y) const {
+    const float px = float(x) * pixelW_ / float(windowW_), py = float(y) * pixelH_ / float(windowH_);
+    return px >= area_.minX() && px < area_.maxX() && py >= area_.minY() && py < area_.maxY();
 }
-float WindowInput::py(int y) const {
-    return float(y) * pixelH_ / float(windowH_);
+
+eng::Point WindowInput::toArea(int x, int y) const {
+    const float px = float(x) * pixelW_ / float(windowW_) - area_.minX();
+    const float py = float(y) * pixelH_ / float(windowH_) - area_.minY();
+    return {std::clamp(px, 0.0f, area_.size.width), std::clamp(py, 0.0f, area_.size.height)};
+}
+
+std::optional<eng::Point> WindowInput::toDesign(int x, int y) const {
+    if (!insideArea(x, y)) return std::nullopt;
+    const eng::Point p = toArea(x, y);
+    return eng::Point{p.x * kDesign.width / area_.size.width,
+                      kDesign.height - p.y * kDesign.height / area_.size.height};
+}
+
+void WindowInput::touch(void (*fn)(int, float, float), int x, int y) const {
+    const eng::Point p = toArea(x, y);
+    fn(kFinger, p.x, p.y);
 }
 
 void WindowInput::setBackground(bool away) {
@@ -53,17 +83,18 @@ void WindowInput::handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button != SDL_BUTTON_LEFT || pressed_) break;
+            // A press on a bar is no touch; a finger that leaves the book slides along its edge.
+            if (e.button.button != SDL_BUTTON_LEFT || pressed_ || !insideArea(e.button.x, e.button.y)) break;
             pressed_ = true;
-            glue::touchBegan(kFinger, px(e.button.x), py(e.button.y));
+            touch(glue::touchBegan, e.button.x, e.button.y);
             break;
         case SDL_MOUSEMOTION:
-            if (pressed_) glue::touchMoved(kFinger, px(e.motion.x), py(e.motion.y));
+            if (pressed_) touch(glue::touchMoved, e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT || !pressed_) break;
             pressed_ = false;
-            glue::touchEnded(kFinger, px(e.button.x), py(e.button.y));
+            touch(glue::touchEnded, e.button.x, e.button.y);
             break;
         case SDL_KEYDOWN: {
             const SDL_Keycode k = e.key.keysym.sym;

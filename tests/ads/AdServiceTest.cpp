@@ -81,7 +81,9 @@ TEST_F(AdServiceTest, GoodListIsFetchedCachedAndShownOnTheMenuWithItsCountdown) 
           "recommendlist completed", "------------------------->json reader get serverArray",
           "################setShowAds  isshow:1", "RecommendImg.jpg completed"})
         EXPECT_TRUE(logged(line)) << line;
-    EXPECT_TRUE(logged("getAds_thread_start"));
+    // The source location names the file alone, never the build machine's folders.
+    EXPECT_EQ(logCount("PublicADS.cpp(118)-getAds_thread_start:\n"), 1);
+    EXPECT_FALSE(logged("/PublicADS.cpp"));
 
     // The popup: 1 s after the menu entered the stage, sliding in from below.
     const int took = menuUntilPopup();

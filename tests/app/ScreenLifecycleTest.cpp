@@ -53,8 +53,15 @@ TEST_P(ScreenLifecycle, LeavesNothingBehind) {
         EXPECT_EQ(ends, 1) << name << ": page view " << view;
     }
     if (freesTextures) {
+        // An atlas a screen keeps loaded for the rest of the run (AtlasUse::Keep) keeps its
+        // texture, "x.png" beside "x.plist".
+        auto keptAtlasTexture = [&](const std::string& key) {
+            const std::string file = key.substr(key.find_last_of('/') + 1);
+            return file.ends_with(".png") && frames.isLoaded(file.substr(0, file.size() - 4) + ".plist");
+        };
         for (const auto& key : textures.keys())
-            EXPECT_TRUE(known.count(key)) << name << " left its texture " << key << " behind";
+            EXPECT_TRUE(known.count(key) || keptAtlasTexture(key))
+                << name << " left its texture " << key << " behind";
     }
 }
 

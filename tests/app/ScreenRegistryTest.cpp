@@ -40,11 +40,7 @@ TEST_F(Screens, AnUnknownScreenIsLoggedAndChangesNothing) {
 namespace {
 
 // Screens still being written; every name any screen leads to is in the table once they land.
-const std::set<std::string> kNotYetBuilt = {
-    "YStoy_five",   "YStoy_six",      "YStoy_seven",    "YStoy_eight",   "YStoy_nine",
-    "YStoy_ten",    "YStoy_eleven",   "YStoy_twelve",   "YStoy_thirteen", "YStoy_fourteen",
-    "YStoy_fifteen", "YStoy_sixteen", "TzMooncake",     "TzCardScene",   "MooncakeLayer",
-};
+const std::set<std::string> kNotYetBuilt = {"TzCardScene", "MooncakeLayer"};
 
 TEST(ScreenTable, EveryScreenAnyScreenLeadsToIsInTheTable) {
     std::vector<std::string> targets;

@@ -104,15 +104,37 @@ TEST_P(GameMenuPress, SendsItsEventAndLeavesAfterThreeTenths) {
     EXPECT_EQ(audio().music, Music::Playing);  // through the delay
     EXPECT_EQ(framesUntilLeaving(), 18);
     const bool toGame = std::string(c.target) != "TzMainMenuScene";
-    // A game stops the music as it leaves; home leaves it to the main menu to change it.
-    EXPECT_EQ(audio().music == Music::Stopped, toGame);
-    frames(1);
     if (ScreenRegistry::has(c.target)) {
+        // A game stops the menu's music as it leaves (and may start its own); home leaves it
+        // to the main menu to change it.
+        const bool menuMusic = audio().music == Music::Playing && audio().track.ends_with("youxibgmusic.mp3");
+        EXPECT_EQ(menuMusic, !toGame);
+        if (toGame) {
+            EXPECT_EQ(events().all<eng::MusicEvent>().front().op, "stop");
+        }
+        frames(1);
         EXPECT_EQ(screen(), c.target);
     } else {
+        // A game that cannot be made: the menu opens its buttons and plays its music again.
         EXPECT_EQ(screen(), "TzGameMenuScene");
         EXPECT_TRUE(logged(std::string("no such screen: ") + c.target));
+        EXPECT_TRUE(gameMenu->touchOpen);
+        EXPECT_FLOAT_EQ(picture->scale(), 1.0f);
+        EXPECT_EQ(audio().music, Music::Playing);
+        EXPECT_TRUE(audio().track.ends_with("youxibgmusic.mp3"));
     }
+}
+
+TEST_F(GameMenu, AGameThatCannotBeSetUpGivesTheMenuBack) {
+    ScreenRegistry::Override broken{"TzMooncake", [] { return eng::Ptr<eng::Scene>(); }};
+    tap({320, 314});
+    run(0.5s);
+    EXPECT_EQ(screen(), "TzGameMenuScene");
+    EXPECT_TRUE(gameMenu->touchOpen);
+    EXPECT_EQ(audio().music, Music::Playing);
+    tap({640, 227});  // the buttons answer again
+    EXPECT_FALSE(gameMenu->touchOpen);
+    EXPECT_EQ(host().analytics().back(), (RecordingHost::Analytics{"ClickCardGame", 0}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, GameMenuPress, ::testing::ValuesIn(kPresses),

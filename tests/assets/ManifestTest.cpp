@@ -138,6 +138,44 @@ TEST(Manifest, ReportsEveryFaultNotJustTheFirst) {
     EXPECT_EQ(errors.size(), 3u);
 }
 
+TEST(Manifest, RolesNameThePicturesThatFollowUntilTheNextRoleOrScreen) {
+    std::vector<std::string> errors;
+    auto m = parse(
+        "screen A\n"
+        "role  story button  # what the reader taps\n"
+        "picture a.png 10x10\n"
+        "atlas s.plist\n"
+        "  frame f1.png 5x5\n"
+        "  role next arrow\n"
+        "  frame f2.png 5x5\n"
+        "role\n"
+        "picture b.png 10x10\n"
+        "screen B\n"
+        "picture c.png 10x10\n"
+        "role Nelo's hand\n"
+        "picture a.png 10x10\n"  // listed again: the first role given stands
+        "picture d.png 10x10\n",
+        &errors);
+    ASSERT_TRUE(m) << errors.front();
+    EXPECT_EQ(m->find("a.png")->role, "story button");
+    const auto& frames = m->find("s.plist")->frames;
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].role, "story button");
+    EXPECT_EQ(frames[1].role, "next arrow");
+    EXPECT_EQ(m->find("b.png")->role, "") << "a bare role line ends the role";
+    EXPECT_EQ(m->find("c.png")->role, "") << "a screen line ends the role";
+    EXPECT_EQ(m->find("d.png")->role, "Nelo's hand");
+    // The repository's manifest names the pictures of today's screens.
+    const Manifest& builtIn = Manifest::builtIn();
+    EXPECT_EQ(builtIn.find("select2.png")->role, "back and next arrow");
+    EXPECT_EQ(builtIn.find("y1homg.png")->role, "home button");
+    const auto& menuFrames = builtIn.find("mainMenugameImages.plist")->frames;
+    const auto more = std::find_if(menuFrames.begin(), menuFrames.end(),
+                                   [](const assetpack::Frame& f) { return f.name == "main_1.png"; });
+    ASSERT_NE(more, menuFrames.end());
+    EXPECT_EQ(more->role, "more button");
+}
+
 TEST(AtlasPacker, PlacesFramesApartInsideThePowerOfTwoTexture) {
     std::vector<assetpack::Frame> frames;
     for (int i = 0; i < 40; ++i)

@@ -1,6 +1,7 @@
 // The generated placeholder pack: complete for the checker, readable by the engine's own
 // readers, deterministic, and with sounds the mixer recognises by content.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
@@ -94,6 +95,54 @@ TEST(Generator, RewritesItsOwnPackButLeavesOtherFoldersAlone) {
     EXPECT_FALSE(assetpack::generatePack(small(), foreign, PB_PLACEHOLDER_FONT, errors));
     EXPECT_TRUE(fs::exists(foreign + "/real.png"));
     EXPECT_NE(errors.back().find("did not write"), std::string::npos) << errors.back();
+}
+
+// Each picture carries its role on a light plate; a see-through overlay keeps its label in its
+// top-right corner, leaving its middle clear for the picture below.
+TEST(Generator, LabelsPicturesWithTheirRoleAndKeepsOverlaysClearInTheMiddle) {
+    pbtest::TempDir dir;
+    std::vector<std::string> errors;
+    auto manifest = Manifest::parse(
+        "screen S\n"
+        "picture plain.png 200x120\n"
+        "role more button\n"
+        "picture named.png 200x120\n"
+        "role veil\n"
+        "picture veil.png 640x384 fill=0\n",
+        errors);
+    ASSERT_TRUE(manifest);
+    ASSERT_TRUE(assetpack::generatePack(*manifest, dir.path() + "pack", PB_PLACEHOLDER_FONT, errors))
+        << errors[0];
+    auto load = [&](const char* name) {
+        SDL_Surface* loaded = IMG_Load((dir.path() + "pack/" + name).c_str());
+        EXPECT_TRUE(loaded) << name;
+        SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        SDL_FreeSurface(loaded);
+        return rgba;
+    };
+    auto alphaAt = [](SDL_Surface* s, int x, int y) {
+        return static_cast<const uint8_t*>(s->pixels)[y * s->pitch + x * 4 + 3];
+    };
+    SDL_Surface* plain = load("plain.png");
+    SDL_Surface* named = load("named.png");
+    SDL_Surface* veil = load("veil.png");
+    ASSERT_TRUE(plain && named && veil);
+    // The role is drawn: the same box with and without one differs (the name too, but the
+    // colours come from the names, so only the labels are compared in the middle rows).
+    int differ = 0;
+    for (int y = 30; y < 90; ++y)
+        for (int x = 20; x < 180; ++x) {
+            const auto* a = static_cast<const uint8_t*>(plain->pixels) + y * plain->pitch + x * 4;
+            const auto* b = static_cast<const uint8_t*>(named->pixels) + y * named->pitch + x * 4;
+            differ += std::abs(int(a[0]) - int(a[1])) != std::abs(int(b[0]) - int(b[1]));
+        }
+    EXPECT_GT(differ, 100);
+    EXPECT_EQ(alphaAt(veil, 320, 192), 0) << "nothing over the middle of what lies below";
+    EXPECT_EQ(alphaAt(veil, 100, 300), 0);
+    EXPECT_GT(alphaAt(veil, 620, 20), 100) << "the label's plate in the top-right corner";
+    SDL_FreeSurface(plain);
+    SDL_FreeSurface(named);
+    SDL_FreeSurface(veil);
 }
 
 // The engine's own atlas reader takes every generated atlas, with every frame at its size.

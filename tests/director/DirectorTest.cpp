@@ -348,6 +348,23 @@ TEST_F(DirectorTest, APausedDirectorSkipsTimeButStillDispatchesTouchesAndDraws) 
     director().setRenderer(nullptr);
 }
 
+TEST_F(DirectorTest, EachChangeBetweenPausedAndRunningIsPublishedOnce) {
+    runFirst("game");
+    auto ops = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : recorder().all<eng::DirectorEvent>()) out.push_back(e.op);
+        return out;
+    };
+    director().resume();  // running already: nothing to tell
+    director().pause();
+    director().pause();
+    run(0.5s);
+    director().resume();
+    director().resume();
+    director().pause();
+    EXPECT_EQ(ops(), (std::vector<std::string>{"pause", "resume", "pause"}));
+}
+
 TEST_F(DirectorTest, APausedDirectorHoldsARunningTransition) {
     runFirst("a");
     director().replaceScene(eng::Transition::pageTurn(1s, sceneWith("b"), false));

@@ -143,6 +143,14 @@ TEST_F(Driver, HostAnswersLifecycleAndScreens) {
     EXPECT_TRUE(r.has("effect", {{"op", "stopAll"}}));
     EXPECT_TRUE(r.has("music", {{"op", "resume"}}));
     EXPECT_TRUE(r.has("host", {{"method", "sendMSG_ColoseAPPDialog"}}));
+    // The director stops with the background and starts again with the foreground: the menu
+    // shows at frame 1, the background comes after it and the foreground two frames later.
+    const auto paused = r.find("director", {{"op", "pause"}});
+    const auto resumed = r.find("director", {{"op", "resume"}});
+    ASSERT_FALSE(paused.empty());
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_EQ(paused[0]["frame"].asInt(), 1);
+    EXPECT_EQ(resumed[0]["frame"].asInt(), 3);
 
     const auto trees = r.find("tree");
     ASSERT_EQ(trees.size(), 1u);
@@ -165,6 +173,23 @@ TEST_F(Driver, HostAnswersLifecycleAndScreens) {
     // The app closes on the next frame; the rest of the script is skipped with a note.
     EXPECT_NE(r.messages.find("the app has closed"), std::string::npos) << r.messages;
     EXPECT_LT(r.lines.back()["frame"].asInt(), 300);
+}
+
+TEST_F(Driver, AGameFrameFreezesAndThawsTheDirector) {
+    if (!ScreenRegistry::has("TzMooncake")) GTEST_SKIP() << "the feeding game is not built";
+    // The back key opens the pause panel; once it has dropped in the game freezes. The
+    // continue button (768, 384) thaws it.
+    const Outcome r = run("open TzMooncake\nwait 1\nback\nwait 2\ntap 768 384\nwait 0.5\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    std::vector<std::pair<std::string, int>> ops;
+    for (const auto& line : r.find("director"))
+        ops.emplace_back(line["op"].asString(), line["frame"].asInt());
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].first, "pause");
+    EXPECT_EQ(ops[1].first, "resume");
+    // The back key comes after frame 60; the panel falls 0.65 s and waits 0.5 s more.
+    EXPECT_NEAR(ops[0].second, 60 + 69, 2);
+    EXPECT_EQ(ops[1].second, 60 + 120 + 1) << "the tap's frame";
 }
 
 TEST_F(Driver, AdServerOptionReachesTheLaunch) {
@@ -223,7 +248,8 @@ const std::string kLongLine = "tap 1 " + std::string(5000, '2') + "\n";
 INSTANTIATE_TEST_SUITE_P(
     Driver, DriverScriptError,
     ::testing::Values(
-        BadScript{"UnknownCommand", "# start\nmovie-end\n\njump 3\n", 4, "unknown command \"jump\""},
+        BadScript{"UnknownCommand", "# start\nmovie-end\n\njump 3\n", 4,
+                  "unknown command \"jump\" (commands: back, background, cancel-close, close-app, down,"},
         BadScript{"MissingArgument", "tap 100\n", 1, "tap takes 2 arguments"},
         BadScript{"NotANumber", "wait 1\nwait soon\n", 2, "\"soon\" is not a number"},
         BadScript{"NegativeWait", "wait -1\n", 1, "negative"},
@@ -231,13 +257,55 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"FractionalFrames", "frames 2.5\n", 1, "not a whole number"},
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
-        BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\""},
+        BadScript{"UnknownScreen", "open NoSuchScene\n", 1,
+                  "no screen is called \"NoSuchScene\" (screens: TzGameMenuScene, TzMainMenuScene, "},
+        BadScript{"ScreenshotNotPng", "screenshot out.jpg\n", 1, "FILE \"out.jpg\" must end in .png"},
+        BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"},
         BadScript{"MonkeyWithoutEvents", "monkey 1\n", 1, "monkey takes 2 arguments"},
         BadScript{"MonkeyNegativeSeed", "monkey -1 10\n", 1, "SEED \"-1\" is not a whole number"},
         BadScript{"MonkeyEndlessEvents", "monkey 1 1e12\n", 1, "EVENTS \"1e12\" is not a whole number"},
         BadScript{"LongUnknownCommandIsCut", kLongCommand.c_str(), 2, kLongWordCut.c_str()},
         BadScript{"LineLongerThanALineMayBe", kLongLine.c_str(), 1, "the line is longer than 4096 bytes"}),
     [](const auto& tp) { return std::string(tp.param.name); });
+
+TEST_F(Driver, StartOpensTheScreenInsteadOfTheMenu) {
+    const Outcome r = run("frames 1\ndump\n", {"--start", "TzParentReadScene"});
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    const auto scenes = r.find("scene");
+    ASSERT_EQ(scenes.size(), 1u);
+    EXPECT_EQ(scenes[0]["op"].asString(), "run");
+    EXPECT_EQ(scenes[0]["layer"].asString(), "TzParentReadScene");
+    EXPECT_EQ(scenes[0]["frame"].asInt(), 1);
+    const auto trees = r.find("tree");
+    ASSERT_EQ(trees.size(), 1u);
+    EXPECT_EQ(trees[0]["root"]["children"][0]["type"].asString(), "TzParentReadScene");
+}
+
+// An asset folder that cannot serve the first screen stops the run before it starts.
+TEST_F(Driver, AnAssetFolderWithoutTheFirstScreensPicturesIsAnError) {
+    const std::string empty = path("empty-pack");
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(path("half-pack"));
+    std::filesystem::copy_file(pbtest::assetDir() + "/main_bj.png", path("half-pack/main_bj.png"));
+    struct Case {
+        std::string folder;
+        const char* says;
+    };
+    for (const Case& c : {Case{path("no-such-pack"), "\" does not exist"},
+                          Case{empty, "\" lacks 4 of the 4 picture files the first screen (TzMainMenuScene)"},
+                          Case{path("half-pack"), "\" lacks 3 of the 4 picture files"}}) {
+        const Outcome r = run("wait 1\n", {"--assets", c.folder});
+        EXPECT_EQ(r.status, kExitScript) << c.folder;
+        EXPECT_NE(r.messages.find("the asset folder \"" + c.folder + c.says), std::string::npos)
+            << r.messages;
+        EXPECT_TRUE(r.lines.empty()) << "nothing ran";
+    }
+    // The first screen is the one --start names: the parents' guide needs its own pictures.
+    const Outcome guide = run("wait 1\n", {"--assets", path("half-pack"), "--start", "TzParentReadScene"});
+    EXPECT_NE(guide.messages.find("the first screen (TzParentReadScene) needs: y1homg.png, Parentsead.png"),
+              std::string::npos)
+        << guide.messages;
+}
 
 // The binary itself: exit statuses and messages as a shell sees them.
 std::pair<int, std::string> shell(const std::string& command) {
@@ -261,6 +329,34 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
     const auto [optionStatus, optionOutput] = shell(std::string(PB_PICTUREBOOK) + " --size big");
     EXPECT_EQ(optionStatus, 2);
     EXPECT_NE(optionOutput.find("--size"), std::string::npos) << optionOutput;
+
+    // The window refuses an asset folder that cannot serve the first screen before it opens.
+    const auto [assetStatus, assetOutput] = shell(std::string(PB_PICTUREBOOK) + " --assets " +
+                                                  path("no-such-pack") + " --writable " + path("data"));
+    EXPECT_EQ(assetStatus, 2);
+    EXPECT_NE(assetOutput.find("the asset folder \"" + path("no-such-pack") + "\" does not exist"),
+              std::string::npos)
+        << assetOutput;
+}
+
+TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
+    const auto [status, output] = shell(std::string(PB_PICTUREBOOK) + " --list-screens");
+    EXPECT_EQ(status, 0);
+    std::string expected;
+    for (const auto& name : ScreenRegistry::names()) expected += name + "\n";
+    EXPECT_EQ(output, expected);
+
+    const auto [helpStatus, help] = shell(std::string(PB_PICTUREBOOK) + " --help");
+    EXPECT_EQ(helpStatus, 0);
+    for (const char* line : {"--start SCREEN", "--list-screens", "  swipe X1 Y1 X2 Y2 SECONDS\n",
+                             "  screenshot FILE\n", "  open CLASSNAME\n"})
+        EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
+
+    const auto [startStatus, start] = shell(std::string(PB_PICTUREBOOK) + " --start TzNoSuchScene");
+    EXPECT_EQ(startStatus, 2);
+    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: TzGameMenuScene,"),
+              std::string::npos)
+        << start;
 }
 
 // Found by the monkey soak run from the source folder (`--assets build/assets`): with an asset

@@ -4,8 +4,11 @@
 #include "Json.hpp"
 #include "Trace.hpp"
 #include "engine/Engine.hpp"
+#include "engine/core/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
+#include "engine/widgets/ProgressTimer.hpp"
+#include "plugins/ads/TzCommendSprite.hpp"
 #include "support/EngineFixture.hpp"
 
 using namespace desk;
@@ -60,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\\"a\\\\b\\\"\\n\\u0001\xEF\xBF\xBD\"}"},
         LineCase{
             "Http", eng::HttpEvent{"POST", "http://127.0.0.1:8080/api/app/resourcelist_ng.json?", "adlist"},
-            R"({"t":1.5,"frame":90,"ev":"http","method":"POST","url":"http://127.0.0.1:8080/api/app/resourcelist_ng.json?","tag":"adlist"})"}),
+            R"({"t":1.5,"frame":90,"ev":"http","method":"POST","url":"http://127.0.0.1:8080/api/app/resourcelist_ng.json?","tag":"adlist"})"},
+        LineCase{"DirectorPause", eng::DirectorEvent{"pause"},
+                 R"({"t":1.5,"frame":90,"ev":"director","op":"pause"})"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 class TraceTree : public pbtest::EngineTest {};
@@ -94,6 +99,43 @@ TEST_F(TraceTree, DumpsEveryNodeWithItsFields) {
     empty.writeTree(nullptr);
     EXPECT_EQ(none.str(), R"({"t":0,"frame":0,"ev":"tree","root":null})"
                           "\n");
+}
+
+// The dump of one node, found by type anywhere under `root`; empty when none.
+std::string nodeLine(const eng::Node& root, const std::string& type) {
+    JsonWriter w;
+    writeNode(w, root);
+    const std::string all = w.text();
+    const auto at = all.find("{\"type\":\"" + type + "\"");
+    if (at == std::string::npos) return {};
+    return all.substr(at, all.find("\"children\"", at) - at);
+}
+
+TEST_F(TraceTree, LabelsShowTheirTextAndProgressBarsTheirPercentage) {
+    // The recommended-app popup counts down in its label, one second at a time.
+    auto scene = eng::Scene::create();
+    auto popup = eng::make<TzCommendSprite>();
+    ASSERT_TRUE(popup->initSpriteWithTexture(engine().textures().addImage("y1homg.png")));
+    scene->addChild(popup, 0, 252);
+    engine().director().runWithScene(scene);
+    frames(1);
+    EXPECT_NE(nodeLine(*scene, "Label").find(R"("text":"[ 5s ]")"), std::string::npos)
+        << nodeLine(*scene, "Label");
+    run(eng::Seconds(2.0));
+    EXPECT_NE(nodeLine(*scene, "Label").find(R"("text":"[ 3s ]")"), std::string::npos)
+        << nodeLine(*scene, "Label");
+
+    auto bar = eng::ProgressTimer::create(eng::Sprite::create("stop.png"));
+    bar->setType(eng::ProgressTimer::Type::Bar);
+    bar->setPercentage(37.5f);
+    scene->addChild(bar);
+    const std::string line = nodeLine(*scene, "ProgressTimer");
+    EXPECT_NE(line.find(R"("image":"stop.png","text":"","percent":37.5,"actions":0)"), std::string::npos)
+        << line;
+    bar->setPercentage(100);
+    EXPECT_NE(nodeLine(*scene, "ProgressTimer").find(R"("percent":100,)"), std::string::npos);
+    // Nodes that are no progress bar carry no percentage.
+    EXPECT_EQ(nodeLine(*scene, "Label").find("percent"), std::string::npos);
 }
 
 TEST(TraceNumbers, AreShortAndFinite) {

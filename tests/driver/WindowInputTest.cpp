@@ -6,6 +6,7 @@
 
 #include "EngineGlue.hpp"
 #include "LocalHost.hpp"
+#include "ScreenRegistry.hpp"
 #include "WindowInput.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -87,6 +88,50 @@ TEST_F(WindowInputTest, TheMouseIsTheFingerInWindowCoordinates) {
     right.button.button = SDL_BUTTON_RIGHT;
     input.handle(right);
     EXPECT_FALSE(input.fingerDown());
+}
+
+TEST_F(WindowInputTest, AWindowOfAnotherShapeMapsTheMouseToTheBooksArea) {
+    struct Case {
+        const char* name;
+        int windowW, windowH;  // the window, in window coordinates
+        float pixelW, pixelH;  // its drawable
+        eng::Rect area;        // the book's area in the drawable
+        int gamesX, gamesY;    // the games picture (1036, 490) in window coordinates
+        int barX, barY;        // a point on a bar
+    };
+    const Case cases[] = {
+        // Wider than the book, on a screen of double density: bars left and right.
+        {"wide", 800, 384, 1600, 768, {160, 0, 1280, 768}, 598, 139, 40, 200},
+        // Taller than the book: bars above and below.
+        {"tall", 640, 600, 640, 600, {0, 108, 640, 384}, 518, 247, 320, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.setSizes(c.windowW, c.windowH, c.pixelW, c.pixelH);
+        EXPECT_EQ(input.area().origin.x, c.area.origin.x);
+        EXPECT_EQ(input.area().origin.y, c.area.origin.y);
+        EXPECT_EQ(input.area().size.width, c.area.size.width);
+        EXPECT_EQ(input.area().size.height, c.area.size.height);
+        // The window keeps the director's frame the book's area, as the player does.
+        glue::engine()->director().setFrameSize(input.area().size);
+
+        const auto centre = input.toDesign(c.windowW / 2, c.windowH / 2);
+        ASSERT_TRUE(centre);
+        EXPECT_NEAR(centre->x, 640, 1.5);
+        EXPECT_NEAR(centre->y, 384, 1.5);
+        EXPECT_FALSE(input.toDesign(c.barX, c.barY)) << "a bar is outside the book";
+
+        recorder->clear();
+        input.handle(mouse(SDL_MOUSEBUTTONDOWN, c.barX, c.barY));
+        EXPECT_FALSE(input.fingerDown()) << "a press on a bar is no touch";
+        input.handle(mouse(SDL_MOUSEBUTTONDOWN, c.gamesX, c.gamesY));
+        input.handle(mouse(SDL_MOUSEBUTTONUP, c.gamesX, c.gamesY));
+        EXPECT_EQ(
+            count<eng::AnalyticsEvent>([](const auto& e) { return e.text == "mainPage-ClickGameMenu"; }), 1u);
+        frames(60);  // the game menu replaces the main menu; open the main menu again
+        glue::engine()->director().replaceScene(ScreenRegistry::createScene("TzMainMenuScene"));
+        frames(2);
+    }
 }
 
 TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKey) {

@@ -297,6 +297,22 @@ TEST_F(MixerTest, MusicReplacesPausesResumesAndKeepsItsVolume) {
     }
 }
 
+TEST_F(MixerTest, MutingSilencesTheOutputAndUnmutingRestoresTheVolumesAskedFor) {
+    ASSERT_TRUE(mixer);
+    mixer->setMusicVolume(0.5f);
+    mixer->playMusic(file("menu.mp3", wav(5)), true);
+    mixer->setMuted(true);
+    EXPECT_TRUE(mixer->isMuted());
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_EQ(Mix_MasterVolume(-1), 0);
+    mixer->setMusicVolume(0.25f);  // asked for while muted: stays unheard
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_TRUE(mixer->isMusicPlaying()) << "the track plays on, unheard";
+    mixer->setMuted(false);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME);
+}
+
 // --- effects -------------------------------------------------------------------------------
 
 TEST_F(MixerTest, AStaleIdNeverStopsTheEffectNowOnItsChannel) {

@@ -53,6 +53,27 @@ TEST_F(Primitives, AnEmptyClipDrawsNothingAndAnUnmatchedPopIsHarmless) {
     EXPECT_TRUE(near(at(next, 640, 384), kRed));
 }
 
+TEST_F(Primitives, AViewportTakesTheWholeDesignSpace) {
+    // An output wider than the design's shape: the book's area is 640 x 384 in its middle.
+    makeOutput(800, 384);
+    output_->setViewport(Rect(80, 0, 640, 384));
+    const Image out = frame([](Renderer& r) {
+        r.pushClip(Rect(0, 0, 640, 768));  // the left half of the design space
+        fillRect(r, kWhole, kRed);
+        r.popClip();
+    });
+    EXPECT_EQ(output_->outputSize().width, 640);
+    ASSERT_EQ(out.width, 640) << "the viewport is what is read back";
+    EXPECT_TRUE(near(pixel(out, 2, 2), kRed));
+    EXPECT_TRUE(near(pixel(out, 318, 380), kRed));
+    EXPECT_TRUE(near(pixel(out, 322, 200), kBlack)) << "the clip is in the viewport's design space";
+    // Without a viewport the design space covers the output again.
+    output_->setViewport(std::nullopt);
+    const Image again = frame([](Renderer& r) { fillRect(r, kWhole, kRed); });
+    ASSERT_EQ(again.width, 800);
+    EXPECT_TRUE(near(pixel(again, 10, 200), kRed));
+}
+
 TEST_F(Primitives, GridMeshDrawsTheDeformedCells) {
     addPicture("red.png", solidImage(8, 8, kRed));
     const Ptr<Texture> texture = engine().textures().addImage("red.png");

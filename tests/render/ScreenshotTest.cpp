@@ -47,14 +47,16 @@ bool inside(const Sprite::Quad& q, Point p, float& u, float& v) {
 
 class Screens : public RenderTest {
   protected:
-    // For every sprite, three points inside it; where that sprite is the topmost
+    // For every sprite, five points inside it (two near its corners, clear of the label in its
+    // middle); where that sprite is the topmost
     // thing drawn, fully opaque and its picture is plain around the point, the output must show
     // the picture's own colour there. Answers how many points were checked.
     int checkPlaceholders(const Image& out) {
         std::vector<Drawn> drawn;
         collect(*engine().director().runningScene(), DrawState{}, drawn);
         int checked = 0;
-        static constexpr Point kAt[3] = {{0.34f, 0.3f}, {0.7f, 0.72f}, {0.22f, 0.8f}};
+        static constexpr Point kAt[5] = {
+            {0.34f, 0.3f}, {0.7f, 0.72f}, {0.22f, 0.8f}, {0.12f, 0.12f}, {0.88f, 0.9f}};
         for (size_t i = 0; i < drawn.size(); ++i) {
             const Sprite::Quad& q = drawn[i].quad;
             if (q.color.a != 255 || !(q.color.r == 255 && q.color.g == 255 && q.color.b == 255)) continue;

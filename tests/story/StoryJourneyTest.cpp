@@ -1,5 +1,6 @@
-// Reading pages 1 to 4 the way a child does: from the main menu's story button, forward with
-// the next arrows and back with the back arrows, then home.
+// Reading the book the way a child does: pages 1 to 4 from the main menu's story button,
+// forward with the next arrows and back with the back arrows, then home; and the middle of the
+// book, page 2 forward to page 11 and back to page 4, with the music of each stretch.
 #include <gtest/gtest.h>
 
 #include "StoryFixture.hpp"
@@ -13,28 +14,19 @@ constexpr eng::Point kNextArrow{1230, 37};
 constexpr eng::Point kBackArrow{50, 37};
 constexpr eng::Point kHome{50, 720};
 
-class StoryJourney : public storytest::StoryTest {};
+// One turn of the page by an arrow: the scene change it asks for 0.4 s later, then the page it
+// shows once the transition is over.
+struct Turn {
+    eng::Point arrow;
+    const char* to;
+    const char* transition;
+    double seconds;
+    bool backwards;
+};
 
-TEST_F(StoryJourney, StoryButtonThenForwardAndBackThroughPagesOneToFour) {
-    launchToMenu();
-    tap(kStoryButton);
-    run(0.4s);
-    ASSERT_EQ(screen(), "YStoy_one");
-    EXPECT_TRUE(audio().track.ends_with("bgmusic2.mp3"));
-
-    struct Turn {
-        eng::Point arrow;
-        const char* to;
-        const char* transition;
-        double seconds;
-        bool backwards;
-    };
-    const Turn turns[] = {
-        {kNextArrow, "YStoy_two", "pageTurn", 1, false},  {kNextArrow, "YStoy_three", "slideInB", 1.5, false},
-        {kNextArrow, "YStoy_four", "pageTurn", 1, false}, {kBackArrow, "YStoy_three", "pageTurn", 1, true},
-        {kBackArrow, "YStoy_two", "pageTurn", 1, true},   {kBackArrow, "YStoy_one", "pageTurn", 1, true},
-    };
-    for (const auto& t : turns) {
+class StoryJourney : public storytest::StoryTest {
+  protected:
+    void turn(const Turn& t) {
         run(1s);  // a moment of reading
         clearLog();
         tap(t.arrow);
@@ -47,6 +39,23 @@ TEST_F(StoryJourney, StoryButtonThenForwardAndBackThroughPagesOneToFour) {
         EXPECT_EQ(scenes[0].backwards, t.backwards);
         run(eng::Seconds(t.seconds + 0.1));
         ASSERT_EQ(screen(), t.to);
+    }
+};
+
+TEST_F(StoryJourney, StoryButtonThenForwardAndBackThroughPagesOneToFour) {
+    launchToMenu();
+    tap(kStoryButton);
+    run(0.4s);
+    ASSERT_EQ(screen(), "YStoy_one");
+    EXPECT_TRUE(audio().track.ends_with("bgmusic2.mp3"));
+
+    const Turn turns[] = {
+        {kNextArrow, "YStoy_two", "pageTurn", 1, false},  {kNextArrow, "YStoy_three", "slideInB", 1.5, false},
+        {kNextArrow, "YStoy_four", "pageTurn", 1, false}, {kBackArrow, "YStoy_three", "pageTurn", 1, true},
+        {kBackArrow, "YStoy_two", "pageTurn", 1, true},   {kBackArrow, "YStoy_one", "pageTurn", 1, true},
+    };
+    for (const auto& t : turns) {
+        turn(t);
         // Page 2 starts the story's first track; pages 3 and 4 keep it.
         if (std::string(t.to) != "YStoy_one") {
             EXPECT_TRUE(audio().track.ends_with("bgmusic1.mp3")) << t.to;
@@ -60,6 +69,43 @@ TEST_F(StoryJourney, StoryButtonThenForwardAndBackThroughPagesOneToFour) {
     EXPECT_EQ(screen(), "TzMainMenuScene");
     EXPECT_EQ(analyticsCount("YStoy_one", 2), 1);
     EXPECT_EQ(analyticsCount("TzMainMenuScene", 1), 1);
+}
+
+// Page 7 switches to the third track, going back into page 7 starts it again and going back
+// into page 6 restores the first one; every other turn leaves the music alone.
+TEST_F(StoryJourney, ForwardFromPageTwoToElevenAndBackToFourWithTheMusicOfEachStretch) {
+    startAt("YStoy_two");
+    ASSERT_TRUE(audio().track.ends_with("bgmusic1.mp3"));
+    struct Step {
+        Turn turn;
+        const char* track;  // playing once the page runs
+        int restarts;       // times a track was started from its beginning by this turn
+    };
+    const Step steps[] = {
+        {{kNextArrow, "YStoy_three", "slideInB", 1.5, false}, "bgmusic1.mp3", 0},
+        {{kNextArrow, "YStoy_four", "pageTurn", 1, false}, "bgmusic1.mp3", 0},
+        {{kNextArrow, "YStoy_five", "pageTurn", 1, false}, "bgmusic1.mp3", 0},
+        {{kNextArrow, "YStoy_six", "pageTurn", 1, false}, "bgmusic1.mp3", 0},
+        {{kNextArrow, "YStoy_seven", "pageTurn", 1, false}, "bgmusic3.mp3", 1},
+        {{kNextArrow, "YStoy_eight", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
+        {{kNextArrow, "YStoy_nine", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
+        {{kNextArrow, "YStoy_ten", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
+        {{kNextArrow, "YStoy_eleven", "pageTurn", 1, false}, "bgmusic3.mp3", 0},
+        {{kBackArrow, "YStoy_ten", "pageTurn", 1, true}, "bgmusic3.mp3", 0},
+        {{kBackArrow, "YStoy_nine", "pageTurn", 1, true}, "bgmusic3.mp3", 0},
+        {{kBackArrow, "YStoy_eight", "pageTurn", 1, true}, "bgmusic3.mp3", 0},
+        {{kBackArrow, "YStoy_seven", "pageTurn", 1, true}, "bgmusic3.mp3", 1},
+        {{kBackArrow, "YStoy_six", "pageTurn", 1, true}, "bgmusic1.mp3", 1},
+        {{kBackArrow, "YStoy_five", "pageTurn", 1, true}, "bgmusic1.mp3", 0},
+        {{kBackArrow, "YStoy_four", "pageTurn", 1, true}, "bgmusic1.mp3", 0},
+    };
+    for (const auto& s : steps) {
+        const int starts = audio().trackStarts;
+        turn(s.turn);
+        EXPECT_TRUE(audio().track.ends_with(s.track)) << s.turn.to << ": " << audio().track;
+        EXPECT_EQ(audio().music, eng::RecordingAudioBackend::MusicState::Playing) << s.turn.to;
+        EXPECT_EQ(audio().trackStarts - starts, s.restarts) << s.turn.to;
+    }
 }
 
 }  // namespace

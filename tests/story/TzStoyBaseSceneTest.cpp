@@ -48,15 +48,7 @@ class ProbePage : public TzStoyBaseScene {
     int ticks = 0, updates = 0;
 };
 
-// Stands in for a page the frame turns to; named like it.
-class StandIn : public eng::Layer {
-  public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {}
-    std::string typeName() const override { return name_; }
-
-  private:
-    std::string name_;
-};
+using storytest::StandIn;
 
 class StoryFrame : public storytest::StoryTest {
   protected:

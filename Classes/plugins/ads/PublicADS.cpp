@@ -20,6 +20,15 @@ namespace {
 
 PublicADS* g_shared = nullptr;
 
+// This file's own name, without the folders of the machine it was built on: log lines reach
+// the host's log and the driver's trace.
+constexpr const char* sourceFileName(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    return name;
+}
+
 // Workers that have not yet handed their request to the client. releaseShared() waits for
 // them: the client (and the engine that owns it) must outlive every send(). Never destroyed,
 // so a worker finishing while the process exits touches nothing that is gone.
@@ -161,7 +170,7 @@ int PublicADS::getAds_thread_start() {
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     const int error = pthread_create(&workerThread, &attr, &PublicADS::getAds_thread_run, job);
     pthread_attr_destroy(&attr);
-    eng::log("%s(%d)-%s:\n", __FILE__, 118, "getAds_thread_start");
+    eng::log("%s(%d)-%s:\n", sourceFileName(__FILE__), 118, "getAds_thread_start");
     if (error != 0) {
         delete job;
         std::lock_guard lock(workers().mutex);

@@ -91,7 +91,9 @@ struct MixerAudioBackend::Impl {
     // Music: tracks kept loaded (preloaded ones, and the one playing).
     std::unordered_map<std::string, Mix_Music*> music;
     std::unordered_set<std::string> preloadedMusic;
-    std::string track;  // the track last started; empty after a stop
+    std::string track;         // the track last started; empty after a stop
+    float musicVolume = 1.0f;  // what the app asked for; muting sets the mixer's to 0 only
+    bool muted = false;
 
     // Effects: decoded sounds by path, and per channel the id it plays (0: none).
     struct Sound {
@@ -272,8 +274,18 @@ void MixerAudioBackend::resumeMusic() {
 }
 
 void MixerAudioBackend::setMusicVolume(float volume) {
-    const float v = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
-    Mix_VolumeMusic(int(std::lround(v * MIX_MAX_VOLUME)));
+    impl_->musicVolume = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+    if (!impl_->muted) Mix_VolumeMusic(int(std::lround(impl_->musicVolume * MIX_MAX_VOLUME)));
+}
+
+void MixerAudioBackend::setMuted(bool muted) {
+    impl_->muted = muted;
+    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(muted ? 0 : int(std::lround(impl_->musicVolume * MIX_MAX_VOLUME)));
+}
+
+bool MixerAudioBackend::isMuted() const {
+    return impl_->muted;
 }
 
 bool MixerAudioBackend::isMusicPlaying() const {

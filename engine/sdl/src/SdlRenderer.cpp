@@ -128,6 +128,16 @@ void SdlRenderer::updateScale() {
     } else {
         SDL_GetRendererOutputSize(renderer_, &w, &h);
     }
+    if (viewport_ && viewport_->size.width >= 1 && viewport_->size.height >= 1) {
+        const SDL_Rect area{int(std::lround(viewport_->origin.x)), int(std::lround(viewport_->origin.y)),
+                            int(std::lround(viewport_->size.width)),
+                            int(std::lround(viewport_->size.height))};
+        SDL_RenderSetViewport(renderer_, &area);
+        w = area.w;
+        h = area.h;
+    } else {
+        SDL_RenderSetViewport(renderer_, nullptr);
+    }
     outW_ = float(w);
     outH_ = float(h);
     sx_ = outW_ / design_.width;

@@ -234,13 +234,16 @@ void Director::mainLoopWallClock(Seconds sinceLastFrame) {
 }
 
 void Director::pause() {
+    if (paused_) return;
     paused_ = true;
+    if (Engine* engine = Engine::currentOrNull()) engine->events().publish(DirectorEvent{"pause"});
 }
 
 void Director::resume() {
     if (!paused_) return;
     paused_ = false;
     justResumed_ = true;
+    if (Engine* engine = Engine::currentOrNull()) engine->events().publish(DirectorEvent{"resume"});
 }
 
 void Director::end() {

@@ -81,6 +81,19 @@ SurfacePtr newSurface(int w, int h) {
     return s;
 }
 
+// The space nearest the middle of `text`; npos when it has none.
+size_t nearestSpace(const std::string& text) {
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != ' ') continue;
+        const auto away = [&](size_t at) {
+            return at > text.size() / 2 ? at - text.size() / 2 : text.size() / 2 - at;
+        };
+        if (best == std::string::npos || away(i) < away(best)) best = i;
+    }
+    return best;
+}
+
 // The names drawn on the placeholders, at the largest size that fits.
 class Labeler {
   public:
@@ -99,38 +112,81 @@ class Labeler {
         return f;
     }
 
-    // Draws `lines` centred in `box` (the first line as large as it fits, the others smaller).
+    // Draws `lines` on a light, semi-transparent plate centred in `box` (the first line as
+    // large as it fits, the others smaller), so a label stays readable over whatever lies
+    // beneath, another picture's label included. With `corner` the plate sits in the box's
+    // top-right corner instead.
     void draw(SDL_Surface* dst, const SDL_Rect& box, const std::vector<std::string>& lines,
-              SDL_Color colour) {
+              bool corner = false) {
         if (lines.empty() || box.w < 4 || box.h < 4) return;
-        int points = std::min(28, box.h);
-        int w = 0, h = 0;
-        for (; points > 6; --points) {
-            TTF_Font* f = font(points);
-            if (f && TTF_SizeUTF8(f, lines[0].c_str(), &w, &h) == 0 && w <= box.w && h <= box.h) break;
+        constexpr int kPad = 3;
+        const SDL_Rect room{box.x + kPad, box.y + kPad, box.w - 2 * kPad, box.h - 2 * kPad};
+        if (room.w < 4 || room.h < 4) return;
+        // The first line as large as it fits; split in two at a space when on one line it
+        // would be too small to read and split it is larger.
+        auto largest = [&](const std::vector<std::string>& heading, int& widest) {
+            for (int points = std::min(28, room.h); points > 6; --points) {
+                TTF_Font* f = font(points);
+                if (!f || TTF_FontLineSkip(f) * int(heading.size()) > room.h) continue;
+                widest = 0;
+                for (const std::string& text : heading) {
+                    int w = 0, h = 0;
+                    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) w = room.w + 1;
+                    widest = std::max(widest, w);
+                }
+                if (widest <= room.w) return points;
+            }
+            return 6;
+        };
+        std::vector<std::string> heading{lines[0]};
+        int widest = 0;
+        int points = largest(heading, widest);
+        constexpr int kReadable = 10;
+        if (const size_t mid = nearestSpace(lines[0]); points < kReadable && mid != std::string::npos) {
+            const std::vector<std::string> split{lines[0].substr(0, mid), lines[0].substr(mid + 1)};
+            int splitWidest = 0;
+            if (const int splitPoints = largest(split, splitWidest); splitPoints > points) {
+                heading = split;
+                points = splitPoints;
+                widest = splitWidest;
+            }
+        }
+        std::vector<std::pair<std::string, int>> shown;
+        int total = 0;
+        for (const std::string& text : heading) {
+            shown.emplace_back(text, points);
+            total += TTF_FontLineSkip(font(points));
         }
         // Further lines only where they fit beneath at three quarters of the size.
-        std::vector<std::pair<std::string, int>> shown{{lines[0], points}};
-        int total = TTF_FontLineSkip(font(points));
         int small = std::max(6, points * 3 / 4);
         for (size_t i = 1; i < lines.size(); ++i) {
             int lw = 0, lh = 0;
             TTF_SizeUTF8(font(small), lines[i].c_str(), &lw, &lh);
-            if (lw > box.w || total + lh > box.h) break;
+            if (lw > room.w || total + lh > room.h) break;
             shown.emplace_back(lines[i], small);
             total += TTF_FontLineSkip(font(small));
+            widest = std::max(widest, lw);
+        }
+        SDL_Rect plate{0, 0, std::min(widest, room.w) + 2 * kPad, std::min(total, room.h) + 2 * kPad};
+        plate.x = corner ? box.x + box.w - plate.w : box.x + (box.w - plate.w) / 2;
+        plate.y = corner ? box.y : box.y + (box.h - plate.h) / 2;
+        if (SurfacePtr veil = newSurface(plate.w, plate.h)) {
+            SDL_FillRect(veil.get(), nullptr, SDL_MapRGBA(veil->format, 255, 255, 255, 190));
+            SDL_SetSurfaceBlendMode(veil.get(), SDL_BLENDMODE_BLEND);
+            SDL_Rect at = plate;
+            SDL_BlitSurface(veil.get(), nullptr, dst, &at);
         }
         SDL_Rect oldClip;
         SDL_GetClipRect(dst, &oldClip);
         SDL_SetClipRect(dst, &box);
-        int y = box.y + (box.h - total) / 2;
+        int y = plate.y + kPad;
         for (const auto& [text, pts] : shown) {
             TTF_Font* f = font(pts);
             if (!f) continue;
-            SurfacePtr rendered(TTF_RenderUTF8_Blended(f, text.c_str(), colour));
+            SurfacePtr rendered(TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{20, 20, 20, 255}));
             if (rendered) {
                 SDL_SetSurfaceBlendMode(rendered.get(), SDL_BLENDMODE_BLEND);
-                SDL_Rect at{box.x + (box.w - rendered->w) / 2, y, rendered->w, rendered->h};
+                SDL_Rect at{plate.x + (plate.w - rendered->w) / 2, y, rendered->w, rendered->h};
                 SDL_BlitSurface(rendered.get(), nullptr, dst, &at);
             }
             y += TTF_FontLineSkip(f);
@@ -143,9 +199,12 @@ class Labeler {
     std::map<int, TTF_Font*> fonts_;
 };
 
-// One placeholder: its colour at `fill` opacity, an opaque darker border, its name and size.
+// One placeholder: its colour at `fill` opacity, an opaque darker border, and a label with its
+// role on its screen (when the manifest gives one), its name and its size. A see-through
+// picture (a veil, an overlay) keeps its label small in its top-right corner, so the picture
+// below it stays readable.
 void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view name, int fill,
-                     Labeler& labeler) {
+                     const std::string& role, Labeler& labeler) {
     Rgb c = colourFor(name);
     SDL_FillRect(dst, &area, SDL_MapRGBA(dst->format, c.r, c.g, c.b, static_cast<uint8_t>(fill)));
     int b = std::clamp(std::min(area.w, area.h) / 40, 1, 4);
@@ -155,13 +214,20 @@ void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view na
                          {area.x, area.y, b, area.h},
                          {area.x + area.w - b, area.y, b, area.h}};
     for (const SDL_Rect& r : sides) SDL_FillRect(dst, &r, edge);
-    // Dark text on light colours; on a see-through placeholder the text stays dark as well.
-    int luma = (c.r * 299 + c.g * 587 + c.b * 114) / 1000;
-    SDL_Color text = luma > 120 || fill < 128 ? SDL_Color{20, 20, 20, 255} : SDL_Color{250, 250, 250, 255};
-    SDL_Rect inner{area.x + b + 2, area.y + b + 1, area.w - 2 * b - 4, area.h - 2 * b - 2};
     std::string base(name);
     if (size_t slash = base.rfind('/'); slash != std::string::npos) base = base.substr(slash + 1);
-    labeler.draw(dst, inner, {base, std::to_string(area.w) + "x" + std::to_string(area.h)}, text);
+    std::vector<std::string> lines;
+    if (!role.empty()) lines.push_back(role);
+    lines.push_back(base);
+    lines.push_back(std::to_string(area.w) + "x" + std::to_string(area.h));
+    SDL_Rect inner{area.x + b + 1, area.y + b + 1, area.w - 2 * b - 2, area.h - 2 * b - 2};
+    if (isOverlay(fill)) {
+        const int w = std::min(inner.w, 420), h = std::min(inner.h, 84);
+        const SDL_Rect corner{inner.x + inner.w - w, inner.y, w, h};
+        labeler.draw(dst, corner, lines, /*corner=*/true);
+    } else {
+        labeler.draw(dst, inner, lines);
+    }
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
@@ -228,7 +294,8 @@ bool writeAtlas(const Asset& atlas, const fs::path& root, Labeler& labeler,
     }
     for (size_t i = 0; i < packed.frames.size(); ++i) {
         const Placement& p = packed.frames[i];
-        drawPlaceholder(texture.get(), SDL_Rect{p.x, p.y, p.w, p.h}, p.name, atlas.frames[i].fill, labeler);
+        drawPlaceholder(texture.get(), SDL_Rect{p.x, p.y, p.w, p.h}, p.name, atlas.frames[i].fill,
+                        atlas.frames[i].role, labeler);
     }
     std::string textureName = atlasTextureName(atlas.name);
     if (!saveImage(texture.get(), root / textureName, errors)) return false;
@@ -528,7 +595,7 @@ bool generatePack(const Manifest& manifest, const std::string& outDir, const std
                     errors.push_back(a.name + ": " + SDL_GetError());
                     break;
                 }
-                drawPlaceholder(s.get(), SDL_Rect{0, 0, a.size.w, a.size.h}, a.name, a.fill, labeler);
+                drawPlaceholder(s.get(), SDL_Rect{0, 0, a.size.w, a.size.h}, a.name, a.fill, a.role, labeler);
                 saveImage(s.get(), path, errors);
                 break;
             }

@@ -110,6 +110,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
     std::map<std::string, std::string, std::less<>> frameOwner;  // frame -> atlas
     Section* section = nullptr;
     Asset* atlas = nullptr;  // the atlas the next frame lines belong to
+    std::string role;        // the role of the picture and frame lines that follow
     size_t errorCount = errors.size();
     int lineNo = 0;
 
@@ -142,6 +143,16 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
             m.sections_.push_back(Section{std::string(words[1]), {}, {}});
             section = &m.sections_.back();
             atlas = nullptr;
+            role.clear();
+            continue;
+        }
+        // The rest of the line, spaces included, is the role of the picture and frame lines that
+        // follow, up to the next role or screen line; a bare "role" clears it.
+        if (keyword == "role") {
+            std::string_view rest = line.substr(line.find("role") + 4);
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+            role = std::string(rest);
             continue;
         }
         if (!section) {
@@ -168,6 +179,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
                 continue;
             }
             frame.name = std::string(words[1]);
+            frame.role = role;
             auto owner = frameOwner.find(frame.name);
             if (owner != frameOwner.end() && owner->second != atlas->name) {
                 fail("frame " + frame.name + " is already in " + owner->second);
@@ -177,6 +189,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
                                      [&](const Frame& f) { return f.name == frame.name; });
             if (same != atlas->frames.end()) {
                 if (same->size != frame.size) fail("frame " + frame.name + " listed with two sizes");
+                if (same->role.empty()) same->role = frame.role;
                 continue;
             }
             frameOwner.emplace(frame.name, atlas->name);
@@ -207,6 +220,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
             continue;
         }
         asset.name = std::string(words[1]);
+        if (asset.kind == Kind::Picture) asset.role = role;
         bool ok = true;
         switch (asset.kind) {
             case Kind::Picture:
@@ -243,6 +257,7 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
                 fail(asset.name + " is listed with two sizes");
                 continue;
             }
+            if (known.role.empty()) known.role = asset.role;  // the first role given stands
             target = &known;
         } else {
             byName.emplace(asset.name, m.assets_.size());

@@ -1,6 +1,6 @@
 #pragma once
 // What the outside world sees, as events: analytics, host calls, music and effect
-// operations, scene changes, log lines and HTTP requests. Tests subscribe to it,
+// operations, scene changes, log lines, HTTP requests and the director's pauses. Tests subscribe to it,
 // the headless driver writes it as JSON Lines, the desktop player prints it.
 // Events are published on the main thread, except LogEvents written from other threads.
 #include <functional>
@@ -54,8 +54,14 @@ struct HttpEvent {
     std::string method, url, tag;
 };
 
-using Event =
-    std::variant<AnalyticsEvent, HostEvent, MusicEvent, EffectEvent, SceneEvent, LogEvent, HttpEvent>;
+// The director was paused or resumed (the app in the background, a game frozen); published on
+// the change only, not for a pause while paused or a resume while running.
+struct DirectorEvent {
+    std::string op;  // pause, resume
+};
+
+using Event = std::variant<AnalyticsEvent, HostEvent, MusicEvent, EffectEvent, SceneEvent, LogEvent,
+                           HttpEvent, DirectorEvent>;
 
 class EventBus {
   public:

@@ -75,6 +75,7 @@ class Director {
     void mainLoopWallClock(Seconds sinceLastFrame);
     // Pausing stops actions, timers and updates (and a running transition); touches are
     // still dispatched and frames still drawn. Resuming when not paused changes nothing.
+    // Each change is published on the event bus as a DirectorEvent ("pause", "resume").
     void pause();
     void resume();
     bool isPaused() const { return paused_; }

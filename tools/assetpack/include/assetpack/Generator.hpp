@@ -1,6 +1,7 @@
 #pragma once
 // The placeholder asset pack: for every manifest entry a file that the app can load and that
-// shows, in a screenshot, what it stands for (a coloured box with a border and its name).
+// shows, in a screenshot, what it stands for (a coloured box with a border, and on a light
+// plate its role on its screen, its name and its size).
 // Output is deterministic: the same manifest gives the same bytes on every run.
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ inline constexpr int kMaxTextureSide = 4096;
 // height does not exceed it. Frames are kept apart by a 2-pixel gutter. Answers false (with a
 // message) when the frames cannot fit into kMaxTextureSide squared.
 bool packAtlas(const std::vector<Frame>& frames, PackedAtlas& out, std::string& error);
+
+// Whether a placeholder is see-through (an overlay, a veil): its label then sits small in its
+// top-right corner instead of over the middle of whatever it is laid over.
+inline bool isOverlay(int fill) {
+    return fill < 255;
+}
 
 // Writes the whole pack into `outDir`. The folder is created if needed; a folder that holds
 // files but no ".assetgen" marker (so not a pack written here) is refused rather than emptied.

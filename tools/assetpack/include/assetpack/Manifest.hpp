@@ -24,6 +24,8 @@ struct Frame {
     std::string name;
     Size size;
     int fill = 255;  // placeholder fill opacity, 0-255
+    // What the picture is on its screen ("more button"); may be empty.
+    std::string role = {};
 };
 
 struct Asset {
@@ -31,6 +33,8 @@ struct Asset {
     std::string name;  // path relative to the asset root, e.g. "plugs/ads/images/Ad_bg.png"
     Size size;         // pictures only
     int fill = 255;    // pictures only
+    // Pictures only: what it is on its screen ("story button"); may be empty.
+    std::string role = {};
     double seconds = 0;  // effects and music: length of the placeholder tone
     std::vector<Frame> frames;          // atlases only, in manifest order
     std::vector<std::string> sections;  // the sections that list it, in manifest order

@@ -48,6 +48,10 @@ class MixerAudioBackend : public AudioBackend {
     void setMusicVolume(float volume) override;
     bool isMusicPlaying() const override;
     bool isMusicPaused() const;
+    // Silences the output (music and effects keep playing, unheard) or lets it be heard again
+    // at the volumes asked for meanwhile; the player's mute key.
+    void setMuted(bool muted);
+    bool isMuted() const;
     // The path of the track last started (empty after a stop).
     const std::string& currentTrack() const;
 

@@ -15,6 +15,7 @@
 // Main thread only, like everything that draws.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,14 @@ class SdlRenderer : public Renderer {
     // The design space stretched over the output (1280 x 768 unless changed).
     void setDesignSize(Size design);
     Size designSize() const { return design_; }
-    // The output in pixels; a window's follows its drawable size at each beginFrame().
+    // The output in pixels; a window's follows its drawable size at each beginFrame(). With a
+    // viewport, the viewport's size.
     Size outputSize() const;
+    // Draws into that part of the output only (pixels, origin top left; a window keeping the
+    // design's proportions), the design space stretched over it; beginFrame() still clears the
+    // whole output. Null: the whole output. Taken at the next beginFrame().
+    void setViewport(std::optional<Rect> pixels) { viewport_ = pixels; }
+    const std::optional<Rect>& viewport() const { return viewport_; }
     bool isOffscreen() const { return surface_ != nullptr; }
     // SDL's name of the backend in use ("software", "opengl", ...).
     std::string backendName() const;
@@ -104,6 +111,7 @@ class SdlRenderer : public Renderer {
     std::shared_ptr<Owner> owner_;
     Size design_{1280, 768};
     float outW_ = 0, outH_ = 0, sx_ = 1, sy_ = 1;
+    std::optional<Rect> viewport_;
     Color4B clear_{0, 0, 0, 255};
     std::function<void(SdlRenderer&)> overlay_;
     struct PixelRect {

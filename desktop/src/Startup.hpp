@@ -1,0 +1,27 @@
+#pragma once
+// What the window player and the headless driver share at start-up: the registered screens
+// (to list, to check a name against, to open) and the check that the asset folder holds the
+// pictures the first screen shows.
+#include <optional>
+#include <string>
+
+namespace desk {
+
+// The screen the app shows first (after the intro movie) when no other is asked for.
+inline constexpr const char* kFirstScreen = "TzMainMenuScene";
+
+// The registered screen names, sorted, joined by ", ".
+std::string screenList();
+// "no screen is called "NAME" (screens: A, B, ...)".
+std::string unknownScreenMessage(const std::string& name);
+
+// Runs the named screen as the first scene, or replaces the running one with it, without a
+// transition. False when the registry has no such screen or its set-up failed.
+bool openScreen(const std::string& name);
+
+// Checks that `dir` exists and holds every picture and atlas (with its texture) that the
+// manifest lists for `screen`. Nothing when it does; otherwise a message naming the folder
+// and how many of the expected files are missing, with the first few of them.
+std::optional<std::string> checkAssetFolder(const std::string& dir, const std::string& screen);
+
+}  // namespace desk
