@@ -36,9 +36,7 @@ bool YStoy_thirteen::init() {
         {.picture = "y1p13_eryu_1.png", .at = {691, 417}, .z = 3, .keep = &animal},
     });
     // A timer of the layer, not an action: it runs even while a touch's cycle is under way.
-    schedule(
-        TimerKey::of(&YStoy_thirteen::eyuAction), [this](auto) { eyuAction(); }, Seconds{0}, 0,
-        kTimedBreathAt);
+    scheduleOnce(&YStoy_thirteen::eyuAction, kTimedBreathAt);
     Sprite* body = addRow({.picture = "y1p13_eryu.png", .at = {899, 412}, .z = 3});
     // Stretched like the background, each axis on its own.
     stretchLike(body, made[0]);

@@ -66,15 +66,4 @@ int StoryTest::effectOps(const std::string& op) {
     return n;
 }
 
-void StoryTest::standInIfMissing(const std::string& className) {
-    if (ScreenRegistry::has(className)) return;
-    standIns_.push_back(std::make_unique<ScreenRegistry::Override>(className, [className] {
-        auto layer = eng::make<StandIn>(className);
-        layer->init();
-        auto scene = eng::Scene::create();
-        scene->addChild(layer);
-        return scene;
-    }));
-}
-
 }  // namespace storytest

@@ -2,25 +2,13 @@
 // The story pages as a reader meets them: the whole app launched on the recording host, a
 // page started through the screen registry, touches at the places the pictures are drawn,
 // and what the ear and the host get, read from the event log.
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "ScreenRegistry.hpp"
 #include "TzStoyBaseScene.hpp"
 #include "support/AppHarness.hpp"
 
 namespace storytest {
-
-// Stands in for a screen a test turns to; named like it.
-class StandIn : public eng::Layer {
-  public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {}
-    std::string typeName() const override { return name_; }
-
-  private:
-    std::string name_;
-};
 
 class StoryTest : public pbtest::AppTest {
   protected:
@@ -61,13 +49,9 @@ class StoryTest : public pbtest::AppTest {
     void clearLog() { events().clear(); }
     // How often the analytics message (text, type) was sent so far.
     int analyticsCount(const std::string& text, int type) const;
-    // A page another branch of the book has not registered yet gets a stand-in of its name
-    // for the test's duration, so the way to it can be tested; a registered page is left alone.
-    void standInIfMissing(const std::string& className);
 
   private:
     int mark_ = 0;
-    std::vector<std::unique_ptr<ScreenRegistry::Override>> standIns_;
 };
 
 }  // namespace storytest

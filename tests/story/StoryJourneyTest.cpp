@@ -1,6 +1,7 @@
 // Reading the book the way a child does: pages 1 to 4 from the main menu's story button,
-// forward with the next arrows and back with the back arrows, then home; and the middle of the
-// book, page 2 forward to page 11 and back to page 4, with the music of each stretch.
+// forward with the next arrows and back with the back arrows, then home; the middle of the
+// book, page 2 forward to page 11 and back to page 4, with the music of each stretch; and the
+// whole book, page 1 to page 16 and back to page 1, then home.
 #include <gtest/gtest.h>
 
 #include "StoryFixture.hpp"
@@ -106,6 +107,67 @@ TEST_F(StoryJourney, ForwardFromPageTwoToElevenAndBackToFourWithTheMusicOfEachSt
         EXPECT_EQ(audio().music, eng::RecordingAudioBackend::MusicState::Playing) << s.turn.to;
         EXPECT_EQ(audio().trackStarts - starts, s.restarts) << s.turn.to;
     }
+}
+
+struct Page {
+    const char* className;
+    const char* track;    // the music while the page is read
+    const char* arrival;  // the transition that brings the page in going forward
+    double seconds;
+    bool startsTrack;  // its set-up starts its track, whichever way the reader comes in
+    bool backTrack;    // the frame restarts its track before turning back into it
+};
+
+// Page n at index n - 1. Page 16 comes in through page 15's next arrow, a plain page-turn.
+const Page kBook[] = {
+    {"YStoy_one", "bgmusic2.mp3", "none", 0, true, false},
+    {"YStoy_two", "bgmusic1.mp3", "pageTurn", 1, true, false},
+    {"YStoy_three", "bgmusic1.mp3", "slideInB", 1.5, false, false},
+    {"YStoy_four", "bgmusic1.mp3", "pageTurn", 1, false, false},
+    {"YStoy_five", "bgmusic1.mp3", "pageTurn", 1, false, false},
+    {"YStoy_six", "bgmusic1.mp3", "pageTurn", 1, false, true},
+    {"YStoy_seven", "bgmusic3.mp3", "pageTurn", 1, true, false},
+    {"YStoy_eight", "bgmusic3.mp3", "pageTurn", 1, false, false},
+    {"YStoy_nine", "bgmusic3.mp3", "pageTurn", 1, false, false},
+    {"YStoy_ten", "bgmusic3.mp3", "pageTurn", 1, false, false},
+    {"YStoy_eleven", "bgmusic3.mp3", "pageTurn", 1, false, false},
+    {"YStoy_twelve", "bgmusic3.mp3", "pageTurn", 1, false, true},
+    {"YStoy_thirteen", "bgmusic4.mp3", "pageTurn", 1, true, false},
+    {"YStoy_fourteen", "bgmusic4.mp3", "pageTurn", 1, false, false},
+    {"YStoy_fifteen", "bgmusic4.mp3", "pageTurn", 1, false, false},
+    {"YStoy_sixteen", "bgmusic4.mp3", "pageTurn", 1, false, false},
+};
+
+TEST_F(StoryJourney, TheWholeBookFromPageOneToSixteenAndBackThenHome) {
+    launchToMenu();
+    tap(kStoryButton);
+    run(0.4s);
+    ASSERT_EQ(screen(), "YStoy_one");
+    auto check = [this](const Page& p, int starts, bool backwards) {
+        EXPECT_TRUE(audio().track.ends_with(p.track)) << p.className << ": " << audio().track;
+        EXPECT_EQ(audio().music, eng::RecordingAudioBackend::MusicState::Playing) << p.className;
+        const bool restarted = p.startsTrack || (backwards && p.backTrack);
+        EXPECT_EQ(audio().trackStarts - starts, restarted ? 1 : 0) << p.className;
+    };
+    for (size_t n = 1; n < std::size(kBook); ++n) {
+        const Page& p = kBook[n];
+        const int starts = audio().trackStarts;
+        turn({kNextArrow, p.className, p.arrival, p.seconds, false});
+        if (HasFatalFailure()) return;
+        check(p, starts, false);
+    }
+    for (size_t n = std::size(kBook) - 1; n-- > 0;) {
+        const Page& p = kBook[n];
+        const int starts = audio().trackStarts;
+        turn({kBackArrow, p.className, "pageTurn", 1, true});
+        if (HasFatalFailure()) return;
+        check(p, starts, true);
+    }
+
+    tap(kHome);
+    EXPECT_EQ(audio().music, eng::RecordingAudioBackend::MusicState::Stopped);
+    run(0.45s);
+    EXPECT_EQ(screen(), "TzMainMenuScene");
 }
 
 }  // namespace

@@ -48,7 +48,15 @@ class ProbePage : public TzStoyBaseScene {
     int ticks = 0, updates = 0;
 };
 
-using storytest::StandIn;
+// Stands in for a page the frame turns to; named like it.
+class StandIn : public eng::Layer {
+  public:
+    explicit StandIn(std::string name) : name_(std::move(name)) {}
+    std::string typeName() const override { return name_; }
+
+  private:
+    std::string name_;
+};
 
 class StoryFrame : public storytest::StoryTest {
   protected:

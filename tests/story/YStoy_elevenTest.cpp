@@ -72,7 +72,7 @@ TEST_F(PageEleven, FigureAnimatesEveryFourAndAHalfSeconds) {
     ASSERT_EQ(starts.size(), 3u);
     int previous = frameCount() - int(sinceMark() * 60 + 0.5);
     for (int start : starts) {
-        EXPECT_NEAR(start - previous, 270, 1);
+        EXPECT_EQ(start - previous, 271);  // "more than 4.5 s": frame 271 of the count
         previous = start;
     }
 }
@@ -82,7 +82,7 @@ TEST_F(PageEleven, MirrorOpensOnlyAfterThirtyTwoSeconds) {
     tapTag(YStoy_eleven::kMirrorTag);
     EXPECT_EQ(timesPlayed("p9nelo-heihei.mp3"), 0);
     EXPECT_EQ(p11->mirrorIndex, 2);
-    at(32 - 1 / 60.0);
+    at(32);
     EXPECT_FALSE(p11->mirrorReady);
     tapTag(YStoy_eleven::kMirrorTag);
     EXPECT_EQ(p11->mirrorIndex, 2);
@@ -120,7 +120,7 @@ TEST_F(PageEleven, MirrorRestsOneAndAHalfSecondsAfterEachTouch) {
     mark();
     tapTag(YStoy_eleven::kMirrorTag);
     ASSERT_EQ(p11->mirrorIndex, 3);
-    at(1.5 - 1 / 60.0);
+    at(1.5);
     tapTag(YStoy_eleven::kMirrorTag);
     EXPECT_EQ(p11->mirrorIndex, 3);
     at(1.5 + 1 / 60.0);
@@ -148,7 +148,6 @@ class PageElevenWays : public PageEleven, public testing::WithParamInterface<Way
 
 TEST_P(PageElevenWays, ArrowTurnsThePageAndFreesIt) {
     const Way w = GetParam();
-    standInIfMissing(w.to);
     eng::Ptr<eng::Animation> figure = p11->figureAnimation;
     at(5);
     const std::string track = audio().track;

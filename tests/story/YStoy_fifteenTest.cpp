@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ScreenRegistry.hpp"
 #include "StoryFixture.hpp"
 #include "YStoy_fifteen.hpp"
 #include "engine/base/Random.hpp"
@@ -22,8 +23,6 @@ constexpr double kFrame = 1 / 60.0;
 class PageFifteen : public storytest::StoryTest {
   protected:
     void SetUp() override {
-        standInIfMissing("YStoy_sixteen");
-        standInIfMissing("YStoy_fourteen");
         startPage("YStoy_fifteen");
         p15 = page<YStoy_fifteen>();
         ASSERT_NE(p15, nullptr);

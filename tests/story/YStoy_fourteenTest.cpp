@@ -81,13 +81,15 @@ TEST_F(PageFourteen, TurnsGoRoundEveryFourSecondsFromTheLowerGroupsFade) {
                           {p14->lion2, "p14-nelo2.mp3", "y1p14lion2_2.png", 0.6}};
     at(15);  // every fade is over
     clearLog();
-    int lastStart = 13 * 60;  // the lower group's fade began on frame 60 x 13 + 1
+    // The lower group's fade began on frame 781, whose step the turn timer counts too: the
+    // first turn is 240 frames later, each next one 241 frames after the one before.
+    int lastStart = 13 * 60 + 1;
     for (int n = 0; n < 9; ++n) {
         const Turn& t = order[n % 3];
         const size_t before = effectsPlayed().size();
         while (t.who->numberOfRunningActions() == 0 && sinceMark() < 60) frames(1);
         const int start = int(std::lround(sinceMark() * 60));
-        EXPECT_NEAR(start - lastStart, 240, 1) << "turn " << n;
+        EXPECT_EQ(start - lastStart, n == 0 ? 240 : 241) << "turn " << n;
         lastStart = start;
         const auto played = effectsPlayed();
         if (t.sound) {
@@ -106,8 +108,8 @@ TEST_F(PageFourteen, TurnsGoRoundEveryFourSecondsFromTheLowerGroupsFade) {
     EXPECT_EQ(p14->turn, 0);
     EXPECT_EQ(timesPlayed("p14-nelo1.mp3"), 3);
     EXPECT_EQ(timesPlayed("p14-nelo2.mp3"), 3);
-    // The first turn came at about 17 s: 4 s after the lower group, not after set-up.
-    EXPECT_NEAR(lastStart, (17 + 8 * 4) * 60, 9);
+    // The first turn came at 17 s: 4 s after the lower group, not after set-up.
+    EXPECT_EQ(lastStart, 1021 + 8 * 241);
 }
 
 TEST_F(PageFourteen, BackToPageThirteenPlaysTheFourthTrackAgain) {
@@ -122,7 +124,6 @@ TEST_F(PageFourteen, BackToPageThirteenPlaysTheFourthTrackAgain) {
 }
 
 TEST_F(PageFourteen, NextArrowTurnsToPageFifteenKeepingTheMusic) {
-    standInIfMissing("YStoy_fifteen");
     at(3);
     clearLog();
     tap(kNextArrow);

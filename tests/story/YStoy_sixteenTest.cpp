@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ScreenRegistry.hpp"
 #include "StoryFixture.hpp"
 #include "YStoy_sixteen.hpp"
 #include "engine/base/Random.hpp"

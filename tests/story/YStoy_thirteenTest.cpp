@@ -101,7 +101,6 @@ TEST_F(PageThirteen, TimedBreathDuringATouchCycleOpensTheMistEarlier) {
 }
 
 TEST_F(PageThirteen, NoBreathSoundOnceThePageIsLeaving) {
-    standInIfMissing("YStoy_twelve");
     at(2);
     touchMist();
     run(0.8s);
@@ -136,7 +135,6 @@ TEST_F(PageThirteen, BackToPageTwelveRestartsTheThirdTrackAndForwardKeepsTheFour
     EXPECT_EQ(audio().trackStarts, starts + 1);
     EXPECT_TRUE(audio().track.ends_with("bgmusic4.mp3"));
 
-    standInIfMissing("YStoy_fourteen");
     run(1s);
     clearLog();
     tap(kNextArrow);

@@ -145,7 +145,6 @@ TEST_F(PageTwelve, TheOpeningSwellRunsOnBesideTheFirstTouchsSize) {
 }
 
 TEST_F(PageTwelve, LeavingDuringTheReplayPlaysNoPantingOverTheNextPage) {
-    standInIfMissing("YStoy_thirteen");
     at(20);
     touchAnimal();
     run(0.5s);  // the first puff has panted
@@ -166,7 +165,6 @@ class PageTwelveWays : public PageTwelve, public testing::WithParamInterface<Way
 
 TEST_P(PageTwelveWays, ArrowTurnsThePage) {
     const Way w = GetParam();
-    standInIfMissing(w.to);
     at(3);
     clearLog();
     tap(w.arrow);
