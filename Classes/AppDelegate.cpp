@@ -7,7 +7,20 @@
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
+namespace {
+AppDelegate* currentApp = nullptr;
+}  // namespace
+
+AppDelegate::AppDelegate() {
+    currentApp = this;
+}
+
+AppDelegate* AppDelegate::current() {
+    return currentApp;
+}
+
 AppDelegate::~AppDelegate() {
+    if (currentApp == this) currentApp = nullptr;
     ANDROIDPlayMovie::discardPending();
     if (auto* ads = adService()) ads->release();
 }

@@ -1,10 +1,19 @@
 #pragma once
 // The application object: created by the renderer entry on the first surface, it runs the
-// launch and the background / foreground hooks. Its only state is whether the director ran
-// when the app went to the background.
+// launch and the background / foreground hooks, and holds what lasts for one run of the app
+// (RunState): a new application object starts with it fresh. Its own state is whether the
+// director ran when the app went to the background.
 class AppDelegate {
   public:
-    AppDelegate() = default;
+    // What the screens remember for the rest of the run and no longer.
+    struct RunState {
+        // The card game's introductions: "g2-pangbai1.mp3" (words with words) and
+        // "g2-pangbai2.mp3" (sounds with words) play once a run.
+        bool cardWordsIntroPlayed = false;
+        bool cardSoundsIntroPlayed = false;
+    };
+
+    AppDelegate();
     // Releases the ad service and a movie controller whose movie never ended.
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
@@ -22,7 +31,12 @@ class AppDelegate {
     // background; stopped effects stay stopped.
     void applicationWillEnterForeground();
 
+    // The application object of this run; null before it is created and after it is gone.
+    static AppDelegate* current();
+    RunState& runState() { return runState_; }
+
   private:
+    RunState runState_;
     bool inBackground_ = false;
     bool resumeOnReturn_ = false;
 };

@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "MooncakeLayer.hpp"
+#include "TzCardScene.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
 #include "TzMooncake.hpp"
@@ -46,7 +48,9 @@ const std::vector<Entry>& table() {
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
         screen<TzMooncake>(),
+        screen<MooncakeLayer>(),
         screen<TzParentReadScene>(),
+        screen<TzCardScene>(),
         screen<YStoy_one>(),
         screen<YStoy_two>(),
         screen<YStoy_three>(),

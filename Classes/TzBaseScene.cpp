@@ -104,8 +104,7 @@ void TzBaseScene::contineGame() {
     director().resume();
     audio().playEffect(kClick);
     nothingShow();
-    schedule(
-        TimerKey::of(&TzBaseScene::openTouch), [this](auto) { openTouch(); }, Seconds{0}, 0, kTouchBackAfter);
+    scheduleOnce(&TzBaseScene::openTouch, kTouchBackAfter);
 }
 
 void TzBaseScene::nothingShow() {

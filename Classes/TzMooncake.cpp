@@ -1,6 +1,5 @@
 #include "TzMooncake.hpp"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
         BadScript{"UnknownScreen", "open NoSuchScene\n", 1,
-                  "no screen is called \"NoSuchScene\" (screens: TzGameMenuScene, TzMainMenuScene, "},
+                  "no screen is called \"NoSuchScene\" (screens: "},
         BadScript{"ScreenshotNotPng", "screenshot out.jpg\n", 1, "FILE \"out.jpg\" must end in .png"},
         BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"},
         BadScript{"MonkeyWithoutEvents", "monkey 1\n", 1, "monkey takes 2 arguments"},
@@ -354,9 +354,9 @@ TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
 
     const auto [startStatus, start] = shell(std::string(PB_PICTUREBOOK) + " --start TzNoSuchScene");
     EXPECT_EQ(startStatus, 2);
-    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: TzGameMenuScene,"),
-              std::string::npos)
+    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: "), std::string::npos)
         << start;
+    EXPECT_NE(start.find("TzGameMenuScene, TzMainMenuScene, "), std::string::npos) << start;
 }
 
 // Found by the monkey soak run from the source folder (`--assets build/assets`): with an asset

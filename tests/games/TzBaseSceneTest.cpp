@@ -69,6 +69,30 @@ TEST_F(GameFrame, SetUpPlacesTheVeilTheStopButtonAndThePanelAboveTheScreen) {
     EXPECT_TRUE(game->isTouchEnabled());
 }
 
+TEST(GameFrameWidth, ThePanelsXFollowsTheVisibleWidth) {
+    struct Wide : storytest::StoryTest {
+        void TestBody() override {}
+        void check() {
+            launchToMenu();
+            engine().director().setDesignResolutionSize({1600, 768});
+            ASSERT_TRUE(ScreenRegistry::replaceScene(FrameProbe::className()));
+            frames(1);
+            EXPECT_EQ(child(TzBaseScene::kBackMenuTag)->position(), (eng::Point{640, 950}));
+            EXPECT_EQ(child(TzBaseScene::kBoardTag)->position(), (eng::Point{800, 1048}));
+            EXPECT_NEAR(child(TzBaseScene::kContinueTag)->positionX(), 960, 0.01);
+            EXPECT_EQ(child(TzBaseScene::kStopTag)->position(), (eng::Point{33, 737}));
+            backKey();
+            run(1s);
+            EXPECT_EQ(child(TzBaseScene::kBackMenuTag)->position(), (eng::Point{640, 389}));
+            EXPECT_EQ(child(TzBaseScene::kBoardTag)->position(), (eng::Point{800, 487}));
+            EXPECT_NEAR(child(TzBaseScene::kContinueTag)->positionX(), 960, 0.01);
+            EXPECT_EQ(child(TzBaseScene::kContinueTag)->positionY(), 384);
+        }
+        FrameProbeScreen probe;
+    } wide;
+    wide.check();
+}
+
 TEST_F(GameFrame, ThePanelDropsInAndTheGameFreezesOnTheFrameOfOnePointFifteenSeconds) {
     const int effect = eng::audio().playEffect("g1-liukoushui.mp3", true);
     ASSERT_GE(effect, 0);

@@ -322,6 +322,116 @@ TEST_F(Feeding, LeftAloneTheAnimalWantsToEatAfterTwoSeconds) {
     EXPECT_TRUE(animalFrame().starts_with("game1_pirou_daiji_"));
 }
 
+struct AnimalCase {
+    const char* name;
+    TzMooncake::ANIMAL_INDEX animal;
+    const char* frameWord;
+    const char* atlas;
+    const char* eat;
+    const char* happy;
+    const char* miss;
+    const char* want;
+    const char* openMouth;
+    eng::Point mouth;
+    double eatTime;  // two eat cycles of three frames, one yummy cycle, 0.2 s a frame
+};
+
+const AnimalCase kAnimalCases[] = {
+    {"LionCub",
+     TzMooncake::kPirou,
+     "pirou",
+     "mooncakePirou.plist",
+     "g1-nelo3.mp3",
+     "g1-nelo4.mp3",
+     "g1-nelo5.mp3",
+     "g1-nelo1.mp3",
+     "g1-nelo2.mp3",
+     {900, 173},
+     2.0},
+    {"Dog",
+     TzMooncake::kDog,
+     "dog",
+     "mooncakeDog.plist",
+     "g1-dog3.mp3",
+     "g1-dog4.mp3",
+     "g1-dog5.mp3",
+     "g1-nelo1.mp3",
+     "g1-dog2.mp3",
+     {836, 146},
+     1.8},
+    {"Elephant",
+     TzMooncake::kElephant,
+     "daxiang",
+     "mooncakeDaxiang.plist",
+     "g1-elephant3.mp3",
+     "g1-elephant4.mp3",
+     "g1-elephant5.mp3",
+     "g1-nelo1.mp3",
+     "g1-elephant2.mp3",
+     {891, 194},
+     2.0},
+    {"Rabbit",
+     TzMooncake::kRabbit,
+     "tuzi",
+     "mooncakeRabbit.plist",
+     "g1-rabbit3.mp3",
+     "g1-rabbit4.mp3",
+     "g1-rabbit5.mp3",
+     "g1-rabbit1.mp3",
+     "g1-rabbit2.mp3",
+     {824, 169},
+     1.8},
+    {"Mouse",
+     TzMooncake::kMouse,
+     "laoshu",
+     "mooncakeMouse.plist",
+     "g1-mouse3.mp3",
+     "g1-mouse4.mp3",
+     "g1-mouse5.mp3",
+     "g1-mouse1.mp3",
+     "g1-mouse2.mp3",
+     {767, 144},
+     2.0},
+};
+
+class FeedingAnimal : public Feeding, public ::testing::WithParamInterface<AnimalCase> {};
+
+TEST_P(FeedingAnimal, ItsActionsVoicesAndMouth) {
+    const AnimalCase& c = GetParam();
+    g->animalIndex = c.animal;
+    g->idleRunning = false;  // no want-to-eat in between
+    EXPECT_EQ(g->getMouthPos(), c.mouth);
+    clearLog();
+    g->playAnimalAnimation(c.animal, TzMooncake::kIdle);
+    EXPECT_TRUE(engine().frames().isLoaded(c.atlas));
+    EXPECT_TRUE(effectsPlayed().empty());  // idle is silent
+    frames(1);
+    EXPECT_NE(animalFrame().find(std::string("game1_") + c.frameWord + "_daiji_"), std::string::npos);
+
+    // Each voice line cuts the one before it short.
+    g->playAnimalAnimation(c.animal, TzMooncake::kWantToEat);
+    g->playAnimalAnimation(c.animal, TzMooncake::kOpenMouth);
+    g->playAnimalAnimation(c.animal, TzMooncake::kMiss);
+    EXPECT_EQ(effectOps("stop"), 2);
+    g->playAnimalAnimation(c.animal, TzMooncake::kEat);
+    mark();
+    at(1);
+    EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{c.want, c.openMouth, c.miss, c.eat, c.happy}));
+    EXPECT_EQ(effectOps("stop"), 3);  // the happy sound cut nothing
+    // Eat ends by itself, then idle again.
+    at(c.eatTime - kFrame);
+    EXPECT_TRUE(g->currentAnimalAction && !g->currentAnimalAction->isDone());
+    EXPECT_FALSE(g->idleRunning);
+    at(c.eatTime);
+    EXPECT_TRUE(g->idleRunning);
+    frames(1);
+    EXPECT_NE(animalFrame().find(std::string(c.frameWord) + "_daiji_"), std::string::npos);
+    EXPECT_FALSE(logged("no frame"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Animals, FeedingAnimal, ::testing::ValuesIn(kAnimalCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(Feeding, TappingTheAnimalChangesItBehindTheCloud) {
     std::set<int> seen{g->animalIndex};
     for (int round = 0; round < 4; ++round) {
