@@ -334,18 +334,22 @@ TEST_F(CardGame, TheDealUsesEachWordOnceAPairAndRepeatsForASeed) {
 
 struct PairCase {
     const char* name;
-    int modePresses;     // mode button presses before play: 0 words, 1 sounds with words
+    int modePresses;     // mode button presses before play: 0 words, 1 sounds with words, 2 random
     bool firstSetFirst;  // which card is turned first
     bool right;
+    bool words;  // both cards show words (the random mode draws games until it deals that kind)
 };
 
 const PairCase kPairCases[] = {
-    {"WordsRightFirstSetFirst", 0, true, true},
-    {"WordsRightSecondSetFirst", 0, false, true},
-    {"WordsWrong", 0, true, false},
-    {"SoundsRightFirstSetFirst", 1, true, true},
-    {"SoundsRightSecondSetFirst", 1, false, true},
-    {"SoundsWrong", 1, false, false},
+    {"WordsRightFirstSetFirst", 0, true, true, true},
+    {"WordsRightSecondSetFirst", 0, false, true, true},
+    {"WordsWrong", 0, true, false, true},
+    {"SoundsRightFirstSetFirst", 1, true, true, false},
+    {"SoundsRightSecondSetFirst", 1, false, true, false},
+    {"SoundsWrong", 1, false, false, false},
+    {"RandomWordsRight", 2, false, true, true},
+    {"RandomSoundsRight", 2, true, true, false},
+    {"RandomSoundsWrong", 2, true, false, false},
 };
 
 class CardPair : public CardGame, public ::testing::WithParamInterface<PairCase> {};
@@ -354,7 +358,11 @@ TEST_P(CardPair, TurnsWithItsSoundsAndEndsOnTime) {
     const PairCase& c = GetParam();
     startCards();
     pressMode(c.modePresses);
-    const bool words = c.modePresses == 0;
+    const bool words = c.words;
+    for (int draw = 0; c.modePresses == 2 && game->showWords != words && draw < 50; ++draw) {
+        game->startGame();
+        settle();
+    }
     ASSERT_EQ(game->showWords, words);
 
     const int first = cardOfSet(c.firstSetFirst);
@@ -401,7 +409,8 @@ TEST_P(CardPair, TurnsWithItsSoundsAndEndsOnTime) {
         const int firstSet = wordOf(first) < 60 ? first : second;
         EXPECT_EQ(soundsSince(),
                   (std::vector<std::string>{soundOfWord(wordOf(firstSet)), "game2-xialuo.mp3"}));
-        const Point inBox = Point{kW / 3, 16} + Point{15, 91};
+        const float firstBoxX = game->levelCode == TzCardScene::kHighLevel ? 0.2f * kW : kW / 3;
+        const Point inBox = Point{firstBoxX, 16} + Point{15, 91};
         at(2.0);
         for (int i : {first, second}) {
             EXPECT_TRUE(near(word(i)->position(), inBox)) << "both words land on one point of the first box";
