@@ -550,6 +550,22 @@ TEST_F(CardGame, TheModeButtonCyclesThroughTheModesAndRestsAfterEachChange) {
     }
 }
 
+TEST_F(CardGame, AModeChangeBeforeTheFirstDealDealsOneBoard) {
+    launchToMenu();
+    ASSERT_TRUE(ScreenRegistry::replaceScene("TzCardScene"));
+    frames(1);
+    game = screenAs<TzCardScene>();
+    ASSERT_NE(game, nullptr);
+    const int before = levelSounds();
+    tap(kModeButton);  // before the first game, due 0.1 s after set-up
+    EXPECT_EQ(game->gameMode, 1);
+    EXPECT_EQ(levelSounds(), before + 1);
+    const std::vector<int> deck = game->deck;
+    run(1s);
+    EXPECT_EQ(levelSounds(), before + 1) << "the first game came as well";
+    EXPECT_EQ(game->deck, deck);
+}
+
 TEST_F(CardGame, AModeChangeWithACardUpDealsAFreshBoard) {
     startCards();
     const int first = 0;
