@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "MooncakeLayer.hpp"
 #include "TzCardScene.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzMainMenuScene.hpp"
@@ -47,6 +48,7 @@ const std::vector<Entry>& table() {
         {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
         screen<TzGameMenuScene>(),
         screen<TzMooncake>(),
+        screen<MooncakeLayer>(),
         screen<TzParentReadScene>(),
         screen<TzCardScene>(),
         screen<YStoy_one>(),

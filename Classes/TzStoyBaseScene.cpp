@@ -174,7 +174,6 @@ void TzStoyBaseScene::changeToPage(int page, Turn turn, Seconds duration, bool b
     leaving_ = true;
     setTouchEnabled(false);
     targetPage = page;
-    stopBeforeTurn();
     leaving_ = turnTo(page, turn, duration, backwards);
 }
 

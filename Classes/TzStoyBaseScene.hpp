@@ -95,8 +95,10 @@ class TzStoyBaseScene : public ScreenLayer {
     // after (backFrontScene / goNextScene).
     Rule backArrowRule();
     Rule nextArrowRule();
-    // Changes to page `page` at once, with the given transition and no pulse, click or
-    // stopping of effects first. Nothing while already leaving; from now on the page is leaving.
+    // Changes to page `page` at once, with the given transition: no pulse, no click, and
+    // nothing of the page stopped (its effects play on, its timeline runs on during the turn,
+    // but the page is leaving: it navigates no more, and pageEffect keeps it silent). Nothing
+    // while already leaving.
     void changeToPage(int page, Turn turn, eng::Seconds duration, bool backwards);
     // Plays an effect unless the page is leaving (a child's call-back must not start a sound
     // that would play over the next page). Answers the effect id, -1 when nothing played.

@@ -3,8 +3,6 @@
 // is in the table, and a second change asked for before the next frame builds nothing.
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "ScreenLayer.hpp"
 #include "ScreenRegistry.hpp"
 #include "TzGameMenuScene.hpp"
@@ -39,14 +37,11 @@ TEST_F(Screens, AnUnknownScreenIsLoggedAndChangesNothing) {
 
 namespace {
 
-// Screens still being written; every name any screen leads to is in the table once they land.
-const std::set<std::string> kNotYetBuilt = {"MooncakeLayer"};
-
 TEST(ScreenTable, EveryScreenAnyScreenLeadsToIsInTheTable) {
     std::vector<std::string> targets;
     for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page) targets.push_back(TzStoyBaseScene::pageClassName(page));
     for (const char* game : TzGameMenuScene::kGameScreens) targets.emplace_back(game);
-    for (const auto& name : targets) EXPECT_TRUE(ScreenRegistry::has(name) || kNotYetBuilt.count(name)) << name;
+    for (const auto& name : targets) EXPECT_TRUE(ScreenRegistry::has(name)) << name;
 }
 
 TEST_F(Screens, ASecondRequestBeforeTheNextFrameBuildsNothing) {

@@ -196,7 +196,11 @@ class PageFifteenNext : public PageFifteen, public testing::WithParamInterface<d
 TEST_P(PageFifteenNext, NextArrowTurnsToPageSixteenAtOnceAndNothingFollows) {
     at(GetParam());
     clearLog();
+    const size_t timeline = p15->numberOfRunningActions();
     tap(kNextArrow);
+    // Nothing of the page is stopped: its sounds play on and its timeline runs on, silent.
+    EXPECT_EQ(effectOps("stopAll"), 0);
+    EXPECT_EQ(p15->numberOfRunningActions(), timeline);
     frames(1);
     auto scenes = sceneEvents();
     ASSERT_EQ(scenes.size(), 1u);

@@ -60,10 +60,12 @@ TEST_F(PageFive, TimelineNarrationCakeAndPuffs) {
 
 TEST_F(PageFive, PulsesStartAtTheirTimes) {
     // The next arrow: goNextWarning(13), its first pulse 5 s later.
+    // The cake beckons twice to 1.1 half a second after it begins to appear (bingAction).
     expectPulses({{child(51), 2, 1.2f},
                   {child(52), 10.5, 1.2f},
                   {child(53), 16.5, 1.2f},
                   {child(TzStoyBaseScene::kNextArrowTag), 18, 1.3f},
+                  {child(YStoy_five::kCakeTag), 18.5, 1.1f},
                   {child(YStoy_five::kBeeTag), 20.5, 1.3f}});
 }
 

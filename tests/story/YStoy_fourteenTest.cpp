@@ -75,10 +75,11 @@ TEST_F(PageFourteen, TurnsGoRoundEveryFourSecondsFromTheLowerGroupsFade) {
         const char* sound;  // null: none
         const char* frame;  // the second frame, shown from one frame's time on
         double frameTime;
+        int length;  // frames the whole turn lasts (the lions 2 x 1.2 s, the cayman 3 x 0.6 s)
     };
-    const Turn order[] = {{p14->lion1, "p14-nelo1.mp3", "y1p14lion1_2.png", 0.6},
-                          {p14->cayman, nullptr, "y1p14cayman2.png", 0.3},
-                          {p14->lion2, "p14-nelo2.mp3", "y1p14lion2_2.png", 0.6}};
+    const Turn order[] = {{p14->lion1, "p14-nelo1.mp3", "y1p14lion1_2.png", 0.6, 144},
+                          {p14->cayman, nullptr, "y1p14cayman2.png", 0.3, 108},
+                          {p14->lion2, "p14-nelo2.mp3", "y1p14lion2_2.png", 0.6, 144}};
     at(15);  // every fade is over
     clearLog();
     // The lower group's fade began on frame 781, whose step the turn timer counts too: the
@@ -104,6 +105,11 @@ TEST_F(PageFourteen, TurnsGoRoundEveryFourSecondsFromTheLowerGroupsFade) {
         }
         run(eng::Seconds(t.frameTime + 0.05));
         EXPECT_EQ(t.who->imageName(), t.frame) << "turn " << n;
+        // The turn runs its whole repeat count, and no longer.
+        frames(start + t.length - 2 - int(std::lround(sinceMark() * 60)));
+        EXPECT_EQ(t.who->numberOfRunningActions(), 1u) << "turn " << n;
+        frames(4);
+        EXPECT_EQ(t.who->numberOfRunningActions(), 0u) << "turn " << n;
     }
     EXPECT_EQ(p14->turn, 0);
     EXPECT_EQ(timesPlayed("p14-nelo1.mp3"), 3);

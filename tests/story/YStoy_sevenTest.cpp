@@ -3,9 +3,13 @@
 // and the arrows (back into page 6 restores the first track).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "PageChecks.hpp"
 #include "YStoy_seven.hpp"
 #include "engine/widgets/Waves.hpp"
+#include "widgets/WidgetTestSupport.hpp"
 
 using namespace std::chrono_literals;
 
@@ -100,6 +104,36 @@ TEST_F(PageSeven, CakesWobbleOnlyOnceVisibleAndNeverThroughTheirStands) {
     EXPECT_EQ(eng::activeGridEffectCount(*left), 0u);
     tapNode(child(8));  // the middle cake is still hidden
     EXPECT_EQ(timesPlayed("p7-doudong.mp3"), 2);
+}
+
+// The wobble is a 10 x 10 grid whose vertices move by two waves of amplitude 3, up and down
+// and left and right: the drawn grid matches that displacement at one moment of the effect.
+TEST_F(PageSeven, CakeWobbleIsTwoWavesOfAmplitudeThreeOnATenByTenGrid) {
+    eng::Node* left = child(9);
+    at(23.5);
+    tapNode(left);
+    frames(8);
+    const auto drawn = widgettest::drawNode(*left);
+    ASSERT_EQ(drawn.calls.size(), 1u);
+    const auto& vertices = drawn.calls[0].vertices;
+    ASSERT_EQ(vertices.size(), 11u * 11u);
+    const eng::Size size = left->contentSize();
+    const eng::Point origin = left->position() - eng::Point(size.width / 2, size.height / 2);
+    // The effect's own time lies on a frame boundary; find the one the drawing shows.
+    auto worstMiss = [&](float t) {
+        float worst = 0;
+        for (int j = 0; j <= 10; ++j)
+            for (int i = 0; i <= 10; ++i) {
+                const eng::Point local(size.width * float(i) / 10, size.height * float(j) / 10);
+                const eng::Point want = origin + local + eng::wavesDisplacement(local, t, 2, 3, true, true);
+                const eng::Point got = vertices[size_t(j * 11 + i)].position;
+                worst = std::max({worst, std::abs(got.x - want.x), std::abs(got.y - want.y)});
+            }
+        return worst;
+    };
+    float best = 1e9f;
+    for (int k = 1; k < 30; ++k) best = std::min(best, worstMiss(float(k) / 30));
+    EXPECT_LT(best, 1e-2f);
 }
 
 TEST_F(PageSeven, NeloOpensAtTwentyAndAHalfSecondsAndHisFacesAlternate) {

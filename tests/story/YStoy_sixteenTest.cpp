@@ -86,6 +86,10 @@ TEST_F(PageSixteen, NarrationGlowsAnimalsAndWordsAtTheirTimes) {
         at(f.from + kFrame);
         EXPECT_TRUE(child(f.tag)->isVisible()) << "tag " << f.tag;
     }
+    // Word 2 began pulsing at 4.5 s: its second pulse peaks at 5.37 s, within the frame
+    // before this one.
+    at(4.5 + 0.52 + 0.35);
+    EXPECT_NEAR(child(YStoy_sixteen::kWord2Tag)->scale(), 1.2f, 0.02f);
     at(6 + kFrame);
     for (int tag : {YStoy_sixteen::kElephantTag, YStoy_sixteen::kDogTag, YStoy_sixteen::kRabbitTag})
         EXPECT_FALSE(child(tag)->isVisible()) << "tag " << tag;

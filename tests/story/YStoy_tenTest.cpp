@@ -132,7 +132,9 @@ TEST_F(PageTen, CatTouchDuringItsReminderPulseLeavesCatAndTongueAtScaleOne) {
     EXPECT_FLOAT_EQ(cat()->scale(), 1.0f);
     EXPECT_FLOAT_EQ(p10->tongue->scale(), 1.0f);
     at(30.3);
-    EXPECT_FLOAT_EQ(peakScaleOver(cat(), 7), 1.0f);  // the pulse never comes back
+    // Neither pulse comes back (the tongue's next lick is only a change of frame).
+    EXPECT_FLOAT_EQ(peakScaleOver(cat(), 7), 1.0f);
+    EXPECT_FLOAT_EQ(peakScaleOver(p10->tongue, 7), 1.0f);
 }
 
 TEST_F(PageTen, CatSoundIsOneSeededDrawPerAcceptedTouch) {

@@ -34,6 +34,19 @@ TEST_F(PageThirteen, FourthTrackNarrationAndArrow) {
     EXPECT_FLOAT_EQ(audio().volume, 0.5f);
     EXPECT_FALSE(p13->breath->isVisible());
     EXPECT_FLOAT_EQ(p13->mist->scale(), 1.2f);
+    // The animal's body is stretched like the background, each axis on its own.
+    const eng::Sprite* body = nullptr;
+    const eng::Sprite* background = nullptr;
+    for (eng::Node* c : p13->children()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(c);
+        if (!sprite) continue;
+        if (sprite->imageName().ends_with("y1p13_eryu.png")) body = sprite;
+        if (sprite->imageName().ends_with("y1p13_bj.jpg")) background = sprite;
+    }
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(background, nullptr);
+    EXPECT_FLOAT_EQ(body->scaleX(), 1280 / background->contentSize().width);
+    EXPECT_FLOAT_EQ(body->scaleY(), 768 / background->contentSize().height);
     clearLog();
     at(0.5);
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p13.mp3"});
