@@ -52,12 +52,17 @@ class CardGame : public storytest::StoryTest {
     }
     void enterCards(uint64_t seed) {
         engine().random().seed(seed);
+        openGame();
+        if (HasFatalFailure()) return;
+        ASSERT_GT(framesUntilDeal(30), 0) << "the first level was not dealt";
+        settle();
+    }
+    // The card game through the screen table, set up and not yet dealt.
+    void openGame() {
         ASSERT_TRUE(ScreenRegistry::replaceScene("TzCardScene"));
         frames(1);
         game = screenAs<TzCardScene>();
         ASSERT_NE(game, nullptr);
-        ASSERT_GT(framesUntilDeal(30), 0) << "the first level was not dealt";
-        settle();
     }
     // Deals the level of that code through its own operation.
     void deal(int code) {
@@ -190,10 +195,8 @@ TEST_F(CardGame, TheGameMenusSecondCardLeadsIntoTheGame) {
 
 TEST_F(CardGame, SetUpParksEverythingAndDealsTheFirstLevelATenthLater) {
     launchToMenu();
-    ASSERT_TRUE(ScreenRegistry::replaceScene("TzCardScene"));
-    frames(1);
-    game = screenAs<TzCardScene>();
-    ASSERT_NE(game, nullptr);
+    openGame();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(game->levelCode, 0);
     ASSERT_EQ(game->faceDown.size(), 8u);
     ASSERT_EQ(game->fronts.size(), 8u);
@@ -552,10 +555,8 @@ TEST_F(CardGame, TheModeButtonCyclesThroughTheModesAndRestsAfterEachChange) {
 
 TEST_F(CardGame, AModeChangeBeforeTheFirstDealDealsOneBoard) {
     launchToMenu();
-    ASSERT_TRUE(ScreenRegistry::replaceScene("TzCardScene"));
-    frames(1);
-    game = screenAs<TzCardScene>();
-    ASSERT_NE(game, nullptr);
+    openGame();
+    if (HasFatalFailure()) return;
     const int before = levelSounds();
     tap(kModeButton);  // before the first game, due 0.1 s after set-up
     EXPECT_EQ(game->gameMode, 1);
