@@ -9,7 +9,8 @@
 //  - build/<screen>: cold, in a fresh app: building the scene, its first update (the frame
 //    that puts it on the stage) and its first drawing (texture uploads), timed apart;
 //  - change/<from>-<to>: a tap on the control that leaves <from> (the next arrow, the main
-//    menu's story picture), then every frame timed until <to> runs alone: the worst frame and
+//    menu's story picture), then every frame timed until <to> runs alone, paced at 60 frames a
+//    second as on a device: the worst frame and
 //    update and, for the frames of the transition after the one that built <to>, the first
 //    (which uploads the new pictures), the median and the worst.
 // The screens are walked from ScreenRegistry::names(), so a new screen is measured without a
@@ -23,7 +24,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AdSeam.hpp"
@@ -177,6 +180,7 @@ void timeline(benchmark::State& state, std::string screen) {
     constexpr int kFrames = 40 * 60, kRuns = 2;
     for (auto _ : state) {
         std::vector<double> update(kFrames, 1e300), whole(kFrames, 1e300);
+        std::set<size_t> builds{0};  // frames that built a scene (the first puts the screen up)
         for (int run = 0; run < kRuns; ++run) {
             App app;
             const auto built = Clock::now();
@@ -186,17 +190,25 @@ void timeline(benchmark::State& state, std::string screen) {
             }
             const double build = micros(Clock::now() - built);
             for (size_t i = 0; i < size_t(kFrames); ++i) {
+                const int screens = ScreenLayer::liveScreens();
                 const App::Cost c = app.frame();
+                if (ScreenLayer::liveScreens() > screens) builds.insert(i);  // the screen moved on
                 update[i] = std::min(update[i], c.update_us + (i == 0 ? build : 0));
                 whole[i] = std::min(whole[i], c.total() + (i == 0 ? build : 0));
             }
         }
         report(state, "update", spread(update));
         report(state, "frame", spread(whole));
-        // The frames after the one that put the screen on the stage.
-        const Spread rest = spread(std::vector<double>(update.begin() + 1, update.end()));
-        state.counters["update_rest_max_us"] = rest.max;
-        state.counters["update_rest_max_frame"] = double(rest.maxAt + 2);
+        // The frames that built no scene (a page going on to the next by itself builds one).
+        double restMax = 0;
+        size_t restAt = 0;
+        for (size_t i = 0; i < update.size(); ++i)
+            if (!builds.count(i) && update[i] > restMax) {
+                restMax = update[i];
+                restAt = i;
+            }
+        state.counters["update_rest_max_us"] = restMax;
+        state.counters["update_rest_max_frame"] = double(restAt + 1);
     }
 }
 
@@ -245,7 +257,12 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
         double w = 0, wu = 0;
         std::vector<double> turn;  // the transition's frames after the one that built `to`
         const int before = ScreenLayer::liveScreens();
+        auto next = Clock::now();
         while (n < 600 && (glue::runningScreen() != to || app.director().isTransitionRunning())) {
+            // Paced as a device paces them, so the loader threads have the control's pulse in
+            // wall time too (unpaced, its 0.4 s would pass in a few milliseconds).
+            std::this_thread::sleep_until(next);
+            next += std::chrono::microseconds(16'667);
             const App::Cost c = app.frame();
             ++n;
             const bool buildsNow = !built && ScreenLayer::liveScreens() > before;

@@ -173,11 +173,11 @@ def main():
     # --- every screen -----------------------------------------------------------------
     w("Every registered screen (`bench_screens`): the steady update step; its first 40 s frame by frame "
       "(update alone, and update plus drawing: median / 99th percentile / maximum at frame; frame 1 "
-      "puts the screen on the stage, the worst update after it is the last column); cold in a fresh app, "
+      "puts the screen on the stage; the worst update of the frames that build no scene is the fifth column; each frame's cost is the smaller of two runs, so a frame another process preempted does not decide it); cold in a fresh app, "
       "building it plus its first update, and its first drawing (the texture uploads).")
     w("")
     w("| screen | steady update | update med / p99 / max (frame) | update + draw med / p99 / max (frame) | "
-      "worst update after frame 1 | cold open | first draw |")
+      "worst update building no scene (frame) | cold open | first draw |")
     w("|---|---|---|---|---|---|---|")
     for n in names:
         s, t, b = steady.get(n, {}), timeline.get(n, {}), build.get(n, {})
@@ -194,7 +194,7 @@ def main():
 
     # --- page changes -----------------------------------------------------------------
     w("Page changes through the app (`bench_screens`, change/): the tap, then every frame until the new "
-      "screen runs alone; the next screen's pictures are decoded by the loader threads during the "
+      "screen runs alone, paced at 60 frames a second as on a device (median of three runs); the next screen's pictures are decoded by the loader threads during the "
       "control's pulse. Worst frame and worst update of the whole change; frames of the transition "
       "after the one that built the new screen: the first (it uploads the new pictures), median, worst.")
     w("")
