@@ -11,6 +11,7 @@
 
 #include "ScreenRegistry.hpp"
 #include "assetpack/Manifest.hpp"
+#include "engine/scene/Sprite.hpp"
 #include "support/AppHarness.hpp"
 
 using namespace std::chrono_literals;
@@ -172,3 +173,56 @@ TEST_F(GameAssets, TheWordCakeGamePlayedToItsEndBoardRetriedAndLeft) {
     run(1s);
     expectEverythingFound("MooncakeLayer", events());
 }
+
+// The story pages sound much of what they have only when touched (a radio's tunes, an animal's
+// panting, a mirror's faces). Each page is read here the way a child reads it: every picture on
+// it that stands on the screen is touched, twice while the narration runs and once more after
+// it, the arrows and the home button left alone.
+class PageAssets : public pbtest::AppTest, public ::testing::WithParamInterface<std::string> {
+  protected:
+    // The centres of the visible pictures of the page and of its pictures' pictures, on screen.
+    std::vector<eng::Point> touchables() const {
+        std::vector<eng::Point> points;
+        const auto visit = [&](const eng::Node& node, const auto& self) -> void {
+            for (const auto& child : node.children()) {
+                if (!child->isVisible() || child->tag() == 998 || child->tag() == 999) continue;
+                if (!dynamic_cast<const eng::Sprite*>(child.get())) continue;  // the home button's menu
+                const eng::Point p = centreOf(*child);
+                if (p.x > 0 && p.x < 1280 && p.y > 0 && p.y < 768) points.push_back(p);
+                self(*child, self);
+            }
+        };
+        visit(*screenLayer(), visit);
+        return points;
+    }
+    void touchEverything() {
+        for (eng::Point p : touchables()) {
+            tap(p);
+            run(0.7s);
+        }
+    }
+};
+
+TEST_P(PageAssets, TouchedEverywhereFindsEverythingItNames) {
+    const std::string page = GetParam();
+    launchToMenu();
+    events().clear();
+    ASSERT_TRUE(ScreenRegistry::replaceScene(page)) << page << " could not be set up";
+    run(1s);
+    touchEverything();
+    touchEverything();
+    run(30s);
+    touchEverything();
+    run(3s);
+    expectEverythingFound(page, events());
+}
+
+std::vector<std::string> storyPages() {
+    std::vector<std::string> pages;
+    for (const auto& name : ScreenRegistry::names())
+        if (name.rfind("YStoy_", 0) == 0) pages.push_back(name);
+    return pages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, PageAssets, ::testing::ValuesIn(storyPages()),
+                         [](const ::testing::TestParamInfo<std::string>& param) { return param.param; });
