@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "AppConfig.hpp"
@@ -14,6 +15,8 @@
 #include "Startup.hpp"
 #include "Trace.hpp"
 #include "Writable.hpp"
+#include "engine/render/EglOffscreen.hpp"
+#include "engine/render/GlesRenderer.hpp"
 #include "engine/render/SdlRenderer.hpp"
 
 namespace desk {
@@ -24,10 +27,13 @@ bool isScreen(const std::string& name) {
     return ScreenRegistry::has(name);
 }
 
+// Draws the current frame and writes it as a PNG file; false when it cannot.
+using Screenshooter = std::function<bool(const std::string& path)>;
+
 class Driver {
   public:
-    Driver(Trace& trace, LocalHost& host, eng::SdlRenderer& renderer, std::ostream& err)
-        : trace_(trace), host_(host), renderer_(renderer), err_(err) {}
+    Driver(Trace& trace, LocalHost& host, Screenshooter screenshot, std::ostream& err)
+        : trace_(trace), host_(host), screenshot_(std::move(screenshot)), err_(err) {}
 
     // Runs every command; answers the exit status.
     int run(const std::vector<Command>& script, const std::string& scriptName) {
@@ -135,10 +141,7 @@ class Driver {
                 trace_.writeTree(engine.director().runningScene());
                 break;
             case K::Screenshot: {
-                engine.director().setRenderer(&renderer_);
-                engine.director().drawScene();
-                engine.director().setRenderer(nullptr);
-                if (!renderer_.saveScreenshot(c.text)) {
+                if (!screenshot_(c.text)) {
                     err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
                          << "\"\n";
                     return kExitScript;
@@ -153,7 +156,7 @@ class Driver {
     static constexpr int kFinger = 0;
     Trace& trace_;
     LocalHost& host_;
-    eng::SdlRenderer& renderer_;
+    Screenshooter screenshot_;
     std::ostream& err_;
     unsigned long frame_ = 0;
 };
@@ -199,11 +202,25 @@ int runHeadless(const Options& options, std::ostream& err) {
     }
     const int width = options.size ? options.size->first : 1280;
     const int height = options.size ? options.size->second : 768;
-    std::unique_ptr<eng::SdlRenderer> renderer = eng::SdlRenderer::createOffscreen(width, height);
-    if (!renderer) {
-        err << "cannot make an offscreen surface of " << width << " x " << height << ": " << SDL_GetError()
-            << "\n";
-        return kExitFailure;
+    // SDL's software renderer draws the screenshots only; the GL ES backend is the renderer
+    // entry's own, drawing every frame in the offscreen context as it would on a device.
+    std::unique_ptr<eng::SdlRenderer> renderer;
+    std::unique_ptr<eng::EglOffscreen> gl;
+    if (options.renderer == Options::Renderer::Gles) {
+        std::string why;
+        gl = eng::EglOffscreen::create(width, height, why);
+        if (!gl) {
+            err << "cannot make an offscreen GL ES surface of " << width << " x " << height << ": " << why
+                << "\n";
+            return kExitFailure;
+        }
+    } else {
+        renderer = eng::SdlRenderer::createOffscreen(width, height);
+        if (!renderer) {
+            err << "cannot make an offscreen surface of " << width << " x " << height << ": "
+                << SDL_GetError() << "\n";
+            return kExitFailure;
+        }
     }
 
     Trace trace(traceFile);
@@ -228,11 +245,26 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << "the app did not start\n";
         return kExitFailure;
     }
+    if (gl && !glue::glesRenderer()) {
+        err << "the GL ES renderer could not be set up in the offscreen context\n";
+        return kExitFailure;
+    }
     if (!options.start.empty() && !openScreen(options.start)) {
         err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
-    Driver driver(trace, host, *renderer, err);
+    Screenshooter screenshot = [&](const std::string& path) {
+        eng::Director& director = glue::engine()->director();
+        if (gl) {
+            director.drawScene();
+            return glue::glesRenderer()->saveScreenshot(path);
+        }
+        director.setRenderer(renderer.get());
+        director.drawScene();
+        director.setRenderer(nullptr);
+        return renderer->saveScreenshot(path);
+    };
+    Driver driver(trace, host, screenshot, err);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {
