@@ -353,6 +353,43 @@ TEST_F(WordCake, TheOptionsOfAWordDifferAndNeverOfferTheLeftOutPieces) {
     }
 }
 
+TEST_F(WordCake, WhileTwentyEightAnswersAreRightEveryWordComesFromAFreshBatch) {
+    untilQuestion(25);
+    g->animalIndex = 4;
+    g->rightCount = 28;
+    for (int word = 0; word < 2; ++word) {
+        SCOPED_TRACE(word);
+        eng::Node* oldBoard = child(101);
+        answer(false);
+        run(2.6s);  // the next word
+        EXPECT_EQ(g->wordzuArray.size(), 7u);
+        EXPECT_NE(child(101), oldBoard);  // the boards were built anew
+    }
+}
+
+TEST_F(WordCake, TheFifthAnimalsTimeBarAllowsFiftyFiveSecondsAndItsRetryStartsAtTwenty) {
+    // The dog's quiz: its first word starts the bar, the clock warns at 52 s, time runs out at 55 s.
+    at(kStreetUp);
+    g->animalIndex = 4;
+    g->rightCount = 20;
+    at(kBarStarts);
+    ASSERT_NE(g->bloodBar, nullptr);
+    answer(true);  // one right answer of the dog's try
+    ASSERT_EQ(g->rightCount, 21);
+    at(kBarStarts + 52 - 1.0 / 60);
+    EXPECT_EQ(timesPlayed("g3-timeout.mp3"), 0);
+    at(kBarStarts + 52);
+    EXPECT_EQ(timesPlayed("g3-timeout.mp3"), 1);
+    at(kBarStarts + 55 - 1.0 / 60);
+    EXPECT_TRUE(g->answerAllowed);
+    at(kBarStarts + 55);
+    EXPECT_FALSE(g->answerAllowed);
+    untilButtons();
+    tapNode(g->retryButton);
+    run(0.6s);
+    EXPECT_EQ(g->rightCount, 20);
+}
+
 TEST_F(WordCake, EveryAnimalNeedsItsCountOfRightAnswersAndGetsItsGift) {
     struct AnimalCase {
         int needed;
