@@ -271,7 +271,7 @@ TEST_F(WordCake, ARightAnswerCountsShowsThePieceAndSaysTheWord) {
     EXPECT_EQ(MooncakeLayer::pieceOf(child(blank))->zOrder(), 100);
     EXPECT_EQ(stickers(), 1);
     EXPECT_EQ(sticker()->position(), child(blank)->position());  // on the board of the piece
-    tapNode(rightOption());  // a second tap on the same word
+    tapNode(rightOption());                                      // a second tap on the same word
     EXPECT_EQ(g->rightCount, 1);
     EXPECT_EQ(effectsPlayed().size(), 2u);
 
