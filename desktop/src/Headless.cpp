@@ -10,6 +10,7 @@
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
 #include "LocalHost.hpp"
+#include "Monkey.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
 #include "Startup.hpp"
@@ -27,13 +28,17 @@ bool isScreen(const std::string& name) {
     return ScreenRegistry::has(name);
 }
 
-// Draws the current frame and writes it as a PNG file; false when it cannot.
-using Screenshooter = std::function<bool(const std::string& path)>;
+// Where the driver's frames are drawn: `draw` draws the current frame offscreen, `screenshot`
+// draws it and writes it as a PNG file (false when it cannot).
+struct Output {
+    std::function<void()> draw;
+    std::function<bool(const std::string& path)> screenshot;
+};
 
 class Driver {
   public:
-    Driver(Trace& trace, LocalHost& host, Screenshooter screenshot, std::ostream& err)
-        : trace_(trace), host_(host), screenshot_(std::move(screenshot)), err_(err) {}
+    Driver(Trace& trace, LocalHost& host, Output output, std::ostream& err)
+        : trace_(trace), host_(host), output_(std::move(output)), err_(err) {}
 
     // Runs every command; answers the exit status.
     int run(const std::vector<Command>& script, const std::string& scriptName) {
@@ -140,8 +145,10 @@ class Driver {
             case K::Dump:
                 trace_.writeTree(engine.director().runningScene());
                 break;
+            case K::Monkey:
+                return monkey(c, scriptName);
             case K::Screenshot: {
-                if (!screenshot_(c.text)) {
+                if (!output_.screenshot(c.text)) {
                     err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
                          << "\"\n";
                     return kExitScript;
@@ -153,10 +160,54 @@ class Driver {
         return kExitOk;
     }
 
+    // `monkey SEED EVENTS`: reseeds the random source with SEED (so the line alone repeats),
+    // then runs the monkey's events, each command traced as its script line. Every few events
+    // the frame is also drawn offscreen, so drawing is exercised too.
+    int monkey(const Command& c, const std::string& scriptName) {
+        eng::Engine& engine = *glue::engine();
+        engine.random().seed(uint64_t(c.number));
+        trace_.writeMonkey("seed " + std::to_string(c.number));
+        bool dialogAsked = false;
+        const int id = engine.events().subscribe([&dialogAsked](const eng::Event& e) {
+            if (auto* host = std::get_if<eng::HostEvent>(&e);
+                host && host->method == "sendMSG_ColoseAPPDialog")
+                dialogAsked = true;
+        });
+        struct Unsubscribe {
+            eng::EventBus& bus;
+            int id;
+            ~Unsubscribe() { bus.unsubscribe(id); }
+        } unsubscribe{engine.events(), id};
+        Monkey monkey(uint64_t(c.number), ScreenRegistry::names());
+        for (long long i = 0; i < c.frames && glue::running(); ++i) {
+            for (Command step : monkey.next(engine.director().runningScene(), dialogAsked)) {
+                if (step.kind == Command::Kind::CancelClose) dialogAsked = false;
+                step.line = c.line;
+                // The director ignores a replacement while a transition runs: let it end first.
+                for (int wait = 0; step.kind == Command::Kind::Open && wait < kMonkeyLongestWait &&
+                                   !engine.director().canReplaceScene() && glue::running();
+                     ++wait) {
+                    Command frame;
+                    frame.kind = Command::Kind::Frames;
+                    frame.frames = 1;
+                    trace_.writeMonkey(scriptLine(frame));
+                    frames(1);
+                }
+                trace_.writeMonkey(scriptLine(step));
+                if (const int status = execute(step, scriptName); status != kExitOk) return status;
+                if (!glue::running()) break;
+            }
+            if (i % kMonkeyDrawEvery == 0 && glue::running()) output_.draw();
+        }
+        return kExitOk;
+    }
+
+    static constexpr long long kMonkeyDrawEvery = 8;
+    static constexpr int kMonkeyLongestWait = 600;  // frames
     static constexpr int kFinger = 0;
     Trace& trace_;
     LocalHost& host_;
-    Screenshooter screenshot_;
+    Output output_;
     std::ostream& err_;
     unsigned long frame_ = 0;
 };
@@ -253,18 +304,22 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
-    Screenshooter screenshot = [&](const std::string& path) {
+    Output output;
+    output.draw = [&] {
         eng::Director& director = glue::engine()->director();
         if (gl) {
             director.drawScene();
-            return glue::glesRenderer()->saveScreenshot(path);
+            return;
         }
         director.setRenderer(renderer.get());
         director.drawScene();
         director.setRenderer(nullptr);
-        return renderer->saveScreenshot(path);
     };
-    Driver driver(trace, host, screenshot, err);
+    output.screenshot = [&](const std::string& path) {
+        output.draw();
+        return gl ? glue::glesRenderer()->saveScreenshot(path) : renderer->saveScreenshot(path);
+    };
+    Driver driver(trace, host, output, err);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {
