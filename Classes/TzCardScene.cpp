@@ -364,6 +364,8 @@ void TzCardScene::changeMode() {
     gameMode = modeIndex - 2;
     levelStep = 0;
     if (modeFace) modeFace->setDisplayFrame(frameNamed(numbered("select%04d.png", modeIndex)));
+    // The game runs no actions on its layer (its timers are scheduled call-backs), so there is
+    // nothing of its own to stop there; a delayed call-back the frame runs on the layer stays.
     cancelOwnTimers();
     scheduleUpdate();
     startGame();

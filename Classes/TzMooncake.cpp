@@ -548,10 +548,8 @@ void TzMooncake::playSpider() {
             Node* s = spider(index);
             if (!s) continue;
             s->stopAllActions();
-            if (index >= cakeCount) {
-                s->setPosition(-252, -10);
-                continue;
-            }
+            // A spider beyond the cakes in play hangs from (-252, 0), off the left edge; it
+            // draws its delay like the others, so the draws after it stay in order.
             const Point p = getSpiderPosByIndex(index, false);
             const double d = double(eng::random().lrand48()) * (1.0 / 2147483648.0) * 0.5;
             s->runAction(repeat(animate(spiderAnimations[kEyes]), 1));
@@ -617,8 +615,9 @@ bool TzMooncake::isHolder(const Node* node) const {
 
 bool TzMooncake::onTouchBegan(const Touch& touch) {
     const Point p = touchPoint(touch);
-    // The spider that is after a cake: out in learning mode, its steal timer counting.
-    auto spiderOut = [this] { return learnMode && spiderIndex != kNoSpider && stealRunning; };
+    // The spider of the last cake chosen, in learning mode. A chased spider keeps its index
+    // until the next one comes, so touching its cake again sends it up once more.
+    auto spiderOut = [this] { return learnMode && spiderIndex != kNoSpider; };
     if (hitsTag(kHornTag, p)) {
         if (!learnMode) playVoiceById(quizWords[size_t(answerIndex)]);
         return true;

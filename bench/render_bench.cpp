@@ -3,7 +3,10 @@
 //  - N sprites drawn by the engine (scene graph walk, transforms, geometry calls) against the
 //    same N pictures drawn with plain SDL copy calls; the ratio of the two is the engine's
 //    overhead per sprite.
+//  - the same two on the GL ES backend in an offscreen EGL context (Mesa's llvmpipe here, a
+//    software GPU: a device's GPU is another matter), each frame finished before the next.
 // The pack is the build's own (or ./assets, or PB_ASSETS when set).
+#include <GLES2/gl2.h>
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,8 @@
 
 #include "ScreenRegistry.hpp"
 #include "engine/Engine.hpp"
+#include "engine/render/EglOffscreen.hpp"
+#include "engine/render/GlesRenderer.hpp"
 #include "engine/render/SdlRenderer.hpp"
 #include "engine/scene/Sprite.hpp"
 
@@ -59,6 +64,25 @@ size_t countNodes(const eng::Node& node) {
     return n;
 }
 
+// One backend's offscreen output; a GL ES frame is finished (the GPU has drawn it) when it ends.
+struct Output {
+    std::unique_ptr<eng::EglOffscreen> context;
+    std::unique_ptr<eng::Renderer> renderer;
+    bool gles = false;
+    explicit Output(bool useGles) : gles(useGles) {
+        if (!gles) {
+            renderer = eng::SdlRenderer::createOffscreen(1280, 768);
+            return;
+        }
+        std::string why;
+        context = eng::EglOffscreen::create(1280, 768, why);
+        if (context) renderer = eng::GlesRenderer::create(1280, 768);
+    }
+    void finish() const {
+        if (gles) glFinish();
+    }
+};
+
 void BM_BusiestScreen(benchmark::State& state) {
     eng::EngineConfig config;
     config.assetRoot = assets();
@@ -87,17 +111,22 @@ void BM_BusiestScreen(benchmark::State& state) {
             busiest = name;
         }
     }
-    auto output = eng::SdlRenderer::createOffscreen(1280, 768);
-    if (busiest.empty() || !output || !show(busiest)) {
+    const Output output(state.range(0) != 0);
+    if (busiest.empty() || !output.renderer || !show(busiest)) {
         state.SkipWithError("no screen to draw");
         return;
     }
-    engine.director().setRenderer(output.get());
-    for (auto _ : state) engine.director().drawScene();
+    engine.director().setRenderer(output.renderer.get());
+    for (auto _ : state) {
+        engine.director().drawScene();
+        output.finish();
+    }
     engine.director().setRenderer(nullptr);
-    state.SetLabel(busiest + ", " + std::to_string(most) + " nodes");
+    state.SetLabel(busiest + ", " + std::to_string(most) + " nodes" +
+                   (output.gles ? ", GL ES" : ", software"));
 }
-BENCHMARK(BM_BusiestScreen)->Unit(benchmark::kMillisecond);
+// Argument: the backend, software (0) or GL ES (1).
+BENCHMARK(BM_BusiestScreen)->Arg(0)->Arg(1)->ArgName("gles")->Unit(benchmark::kMillisecond);
 
 void BM_EngineSprites(benchmark::State& state) {
     eng::EngineConfig config;
@@ -113,18 +142,23 @@ void BM_EngineSprites(benchmark::State& state) {
         sprite->setScale(p.scale);
         scene->addChild(sprite);
     }
-    auto output = eng::SdlRenderer::createOffscreen(1280, 768);
+    const Output output(state.range(2) != 0);
+    if (!output.renderer) {
+        state.SkipWithError("no output");
+        return;
+    }
     for (auto _ : state) {
-        output->beginFrame();
-        scene->visit(*output, eng::DrawState{});
-        output->endFrame();
+        output.renderer->beginFrame();
+        scene->visit(*output.renderer, eng::DrawState{});
+        output.renderer->endFrame();
+        output.finish();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-// Arguments: N sprites, turned (1) or upright (0).
+// Arguments: N sprites, turned (1) or upright (0), software (0) or GL ES (1).
 BENCHMARK(BM_EngineSprites)
-    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
-    ->ArgNames({"n", "turned"})
+    ->ArgsProduct({{100, 500, 2000, 10000}, {0, 1}, {0, 1}})
+    ->ArgNames({"n", "turned", "gles"})
     ->Unit(benchmark::kMillisecond);
 
 void BM_PlainSdlSprites(benchmark::State& state) {
@@ -153,7 +187,7 @@ void BM_PlainSdlSprites(benchmark::State& state) {
     SDL_FreeSurface(surface);
 }
 BENCHMARK(BM_PlainSdlSprites)
-    ->ArgsProduct({{100, 500, 2000}, {0, 1}})
+    ->ArgsProduct({{100, 500, 2000, 10000}, {0, 1}})
     ->ArgNames({"n", "turned"})
     ->Unit(benchmark::kMillisecond);
 

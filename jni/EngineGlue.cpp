@@ -9,6 +9,7 @@
 #include "AppDelegate.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/core/GraphicsContext.hpp"
+#include "engine/render/GlesRenderer.hpp"
 
 namespace glue {
 
@@ -21,6 +22,8 @@ struct State {
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<AppDelegate> app;
     std::set<int> touchesDown;  // ids between began and ended/cancelled
+    // What the director draws with when the host hands over a GL ES surface.
+    std::unique_ptr<eng::GlesRenderer> gles;
 };
 
 State& state() {
@@ -50,6 +53,29 @@ bool insideSurface(float x, float y) {
 // their sources, and the screens hear that the app is in the foreground again.
 void recreateGraphics() {
     eng::GraphicsContext::recreated(*state().engine);
+}
+
+// A surface arrived: when a GL ES context is current (a device's GL thread) and the host has
+// not set a renderer of its own, the director draws with a GL ES renderer made in that
+// context. A renderer from an earlier surface is dropped without touching GL: its context is
+// gone, and the names it held may belong to the new context's objects by now.
+void attachGlesRenderer(int width, int height) {
+    State& s = state();
+    eng::Director& director = s.engine->director();
+    const bool ours = !director.renderer() || (s.gles && director.renderer() == s.gles.get());
+    if (s.gles) {
+        if (director.renderer() == s.gles.get()) director.setRenderer(nullptr);
+        s.gles->abandonContext();
+        s.gles.reset();
+    }
+    if (!ours || !eng::GlesRenderer::contextCurrent()) return;
+    s.gles = eng::GlesRenderer::create(width, height);
+    if (!s.gles) {
+        eng::log("glue: no GL ES renderer for the %d x %d surface, nothing is drawn", width, height);
+        return;
+    }
+    s.gles->setDesignSize(director.designResolutionSize());
+    director.setRenderer(s.gles.get());
 }
 
 }  // namespace
@@ -86,6 +112,7 @@ void surfaceCreated(int width, int height) {
     State& s = state();
     if (s.engine) {
         s.engine->director().setFrameSize({float(width), float(height)});
+        attachGlesRenderer(width, height);
         recreateGraphics();
         return;
     }
@@ -95,6 +122,7 @@ void surfaceCreated(int width, int height) {
     config.frameSize = {float(width), float(height)};
     s.engine = std::make_unique<eng::Engine>(std::move(config));
     if (s.hook) s.hook(*s.engine);
+    attachGlesRenderer(width, height);
     s.app = std::make_unique<AppDelegate>();
     s.app->run();
 }
@@ -181,6 +209,7 @@ void shutdown() {
     // The application object goes while the engine it talks to still exists.
     s.app.reset();
     s.engine.reset();
+    s.gles.reset();  // after the textures it uploaded
     s.touchesDown.clear();
 }
 
@@ -198,6 +227,10 @@ std::string runningScreen() {
 
 eng::Engine* engine() {
     return state().engine.get();
+}
+
+eng::GlesRenderer* glesRenderer() {
+    return state().gles.get();
 }
 
 }  // namespace glue

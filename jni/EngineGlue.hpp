@@ -7,7 +7,9 @@
 //   configure()            optional, before the first surface; a device uses the defaults
 //   surfaceCreated(w, h)   first call: engine, frame size, application object, launch;
 //                          later calls: graphics context re-created (textures reloaded,
-//                          "event_come_to_foreground" posted); 0 x 0 is refused with a log line
+//                          "event_come_to_foreground" posted); 0 x 0 is refused with a log line.
+//                          With a GL ES context current on the calling thread, and no renderer
+//                          set by the host, the director draws with a GlesRenderer in it
 //   drawFrame(dt) ...      one main-loop step each; touches, back key, pause/resume in between
 //   shutdown()             destroys the application object, then the engine
 #include <functional>
@@ -15,6 +17,10 @@
 
 #include "engine/Engine.hpp"
 #include "engine/base/Time.hpp"
+
+namespace eng {
+class GlesRenderer;
+}
 
 namespace glue {
 
@@ -74,5 +80,7 @@ bool running();
 std::string runningScreen();
 // The engine made by the first surface, or null.
 eng::Engine* engine();
+// The GL ES renderer of the current surface (see surfaceCreated()), or null.
+eng::GlesRenderer* glesRenderer();
 
 }  // namespace glue

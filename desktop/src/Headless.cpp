@@ -4,16 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
 #include "LocalHost.hpp"
+#include "Monkey.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
 #include "Startup.hpp"
 #include "Trace.hpp"
 #include "Writable.hpp"
+#include "engine/render/EglOffscreen.hpp"
+#include "engine/render/GlesRenderer.hpp"
 #include "engine/render/SdlRenderer.hpp"
 
 namespace desk {
@@ -24,10 +28,17 @@ bool isScreen(const std::string& name) {
     return ScreenRegistry::has(name);
 }
 
+// Where the driver's frames are drawn: `draw` draws the current frame offscreen, `screenshot`
+// draws it and writes it as a PNG file (false when it cannot).
+struct Output {
+    std::function<void()> draw;
+    std::function<bool(const std::string& path)> screenshot;
+};
+
 class Driver {
   public:
-    Driver(Trace& trace, LocalHost& host, eng::SdlRenderer& renderer, std::ostream& err)
-        : trace_(trace), host_(host), renderer_(renderer), err_(err) {}
+    Driver(Trace& trace, LocalHost& host, Output output, std::ostream& err)
+        : trace_(trace), host_(host), output_(std::move(output)), err_(err) {}
 
     // Runs every command; answers the exit status.
     int run(const std::vector<Command>& script, const std::string& scriptName) {
@@ -134,11 +145,10 @@ class Driver {
             case K::Dump:
                 trace_.writeTree(engine.director().runningScene());
                 break;
+            case K::Monkey:
+                return monkey(c, scriptName);
             case K::Screenshot: {
-                engine.director().setRenderer(&renderer_);
-                engine.director().drawScene();
-                engine.director().setRenderer(nullptr);
-                if (!renderer_.saveScreenshot(c.text)) {
+                if (!output_.screenshot(c.text)) {
                     err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
                          << "\"\n";
                     return kExitScript;
@@ -150,10 +160,54 @@ class Driver {
         return kExitOk;
     }
 
+    // `monkey SEED EVENTS`: reseeds the random source with SEED (so the line alone repeats),
+    // then runs the monkey's events, each command traced as its script line. Every few events
+    // the frame is also drawn offscreen, so drawing is exercised too.
+    int monkey(const Command& c, const std::string& scriptName) {
+        eng::Engine& engine = *glue::engine();
+        engine.random().seed(uint64_t(c.number));
+        trace_.writeMonkey("seed " + std::to_string(c.number));
+        bool dialogAsked = false;
+        const int id = engine.events().subscribe([&dialogAsked](const eng::Event& e) {
+            if (auto* host = std::get_if<eng::HostEvent>(&e);
+                host && host->method == "sendMSG_ColoseAPPDialog")
+                dialogAsked = true;
+        });
+        struct Unsubscribe {
+            eng::EventBus& bus;
+            int id;
+            ~Unsubscribe() { bus.unsubscribe(id); }
+        } unsubscribe{engine.events(), id};
+        Monkey monkey(uint64_t(c.number), ScreenRegistry::names());
+        for (long long i = 0; i < c.frames && glue::running(); ++i) {
+            for (Command step : monkey.next(engine.director().runningScene(), dialogAsked)) {
+                if (step.kind == Command::Kind::CancelClose) dialogAsked = false;
+                step.line = c.line;
+                // The director ignores a replacement while a transition runs: let it end first.
+                for (int wait = 0; step.kind == Command::Kind::Open && wait < kMonkeyLongestWait &&
+                                   !engine.director().canReplaceScene() && glue::running();
+                     ++wait) {
+                    Command frame;
+                    frame.kind = Command::Kind::Frames;
+                    frame.frames = 1;
+                    trace_.writeMonkey(scriptLine(frame));
+                    frames(1);
+                }
+                trace_.writeMonkey(scriptLine(step));
+                if (const int status = execute(step, scriptName); status != kExitOk) return status;
+                if (!glue::running()) break;
+            }
+            if (i % kMonkeyDrawEvery == 0 && glue::running()) output_.draw();
+        }
+        return kExitOk;
+    }
+
+    static constexpr long long kMonkeyDrawEvery = 8;
+    static constexpr int kMonkeyLongestWait = 600;  // frames
     static constexpr int kFinger = 0;
     Trace& trace_;
     LocalHost& host_;
-    eng::SdlRenderer& renderer_;
+    Output output_;
     std::ostream& err_;
     unsigned long frame_ = 0;
 };
@@ -199,11 +253,25 @@ int runHeadless(const Options& options, std::ostream& err) {
     }
     const int width = options.size ? options.size->first : 1280;
     const int height = options.size ? options.size->second : 768;
-    std::unique_ptr<eng::SdlRenderer> renderer = eng::SdlRenderer::createOffscreen(width, height);
-    if (!renderer) {
-        err << "cannot make an offscreen surface of " << width << " x " << height << ": " << SDL_GetError()
-            << "\n";
-        return kExitFailure;
+    // SDL's software renderer draws the screenshots only; the GL ES backend is the renderer
+    // entry's own, drawing every frame in the offscreen context as it would on a device.
+    std::unique_ptr<eng::SdlRenderer> renderer;
+    std::unique_ptr<eng::EglOffscreen> gl;
+    if (options.renderer == Options::Renderer::Gles) {
+        std::string why;
+        gl = eng::EglOffscreen::create(width, height, why);
+        if (!gl) {
+            err << "cannot make an offscreen GL ES surface of " << width << " x " << height << ": " << why
+                << "\n";
+            return kExitFailure;
+        }
+    } else {
+        renderer = eng::SdlRenderer::createOffscreen(width, height);
+        if (!renderer) {
+            err << "cannot make an offscreen surface of " << width << " x " << height << ": "
+                << SDL_GetError() << "\n";
+            return kExitFailure;
+        }
     }
 
     Trace trace(traceFile);
@@ -228,11 +296,30 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << "the app did not start\n";
         return kExitFailure;
     }
+    if (gl && !glue::glesRenderer()) {
+        err << "the GL ES renderer could not be set up in the offscreen context\n";
+        return kExitFailure;
+    }
     if (!options.start.empty() && !openScreen(options.start)) {
         err << "the screen \"" << options.start << "\" could not be set up\n";
         return kExitFailure;
     }
-    Driver driver(trace, host, *renderer, err);
+    Output output;
+    output.draw = [&] {
+        eng::Director& director = glue::engine()->director();
+        if (gl) {
+            director.drawScene();
+            return;
+        }
+        director.setRenderer(renderer.get());
+        director.drawScene();
+        director.setRenderer(nullptr);
+    };
+    output.screenshot = [&](const std::string& path) {
+        output.draw();
+        return gl ? glue::glesRenderer()->saveScreenshot(path) : renderer->saveScreenshot(path);
+    };
+    Driver driver(trace, host, output, err);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {

@@ -30,6 +30,8 @@ const char* usage() {
            "  --network on|off        what the host answers to isNetWork (default on)\n"
            "  --installed PACKAGE     a package the host reports as installed (repeatable)\n"
            "  --seed N                seed of the random source (repeatable runs)\n"
+           "  --renderer sdl|gles     draw with SDL's renderer (default) or OpenGL ES 2 (in a\n"
+           "                          window, or offscreen on EGL in headless mode)\n"
            "  --start SCREEN          open that screen after the launch, skipping the intro\n"
            "  --list-screens          print the screens --start and the script's open know\n"
            "  --headless              run a script offscreen on simulated time\n"
@@ -147,6 +149,13 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
                 return false;
             }
             out.seed = uint64_t(seed);
+        } else if (arg == "--renderer") {
+            if (!value(v)) return false;
+            if (v != "sdl" && v != "gles") {
+                error = "--renderer wants sdl or gles, not \"" + v + "\"";
+                return false;
+            }
+            out.renderer = v == "gles" ? Options::Renderer::Gles : Options::Renderer::Sdl;
         } else {
             error = "unknown option \"" + arg + "\"";
             return false;

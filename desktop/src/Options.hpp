@@ -24,6 +24,9 @@ struct Options {
     std::set<std::string> installed;  // --installed PACKAGE: what isAppInstalled answers yes to
     std::optional<uint64_t> seed;     // --seed N: a repeatable random source
     std::string start;                // --start SCREEN: the screen opened after the launch
+    // --renderer sdl|gles: SDL's renderer (the default) or the OpenGL ES 2 backend a device uses.
+    enum class Renderer { Sdl, Gles };
+    Renderer renderer = Renderer::Sdl;
 };
 
 // The pack the build generates, used when --assets is not given.

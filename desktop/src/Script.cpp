@@ -17,6 +17,40 @@ long long secondsToFrames(double seconds) {
 namespace {
 
 constexpr double kLongestWait = 24 * 3600.0;
+// A script is a hand-written or generated list of commands; anything far larger is not one
+// (`--script /dev/zero`), and is refused before it fills the memory.
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+constexpr size_t kMaxLineBytes = 4096;
+// Words from the script are echoed in messages at most this long.
+constexpr size_t kMaxEchoBytes = 64;
+constexpr long long kMostMonkeyEvents = 1'000'000'000;
+
+// A word as a message quotes it: cut (at a character boundary) when it is long.
+std::string quoted(const std::string& word) {
+    if (word.size() <= kMaxEchoBytes) return "\"" + word + "\"";
+    size_t cut = kMaxEchoBytes;
+    while (cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80) --cut;
+    return "\"" + word.substr(0, cut) + "...\" (" + std::to_string(word.size()) + " bytes)";
+}
+
+enum class Read { Line, End, LineTooLong, ScriptTooLarge };
+
+// std::getline with limits: at most kMaxLineBytes a line and kMaxScriptBytes in all.
+Read readLine(std::istream& in, std::string& line, size_t& total) {
+    line.clear();
+    std::streambuf* buf = in.rdbuf();
+    for (;;) {
+        const int c = buf->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return line.empty() ? Read::End : Read::Line;
+        }
+        if (++total > kMaxScriptBytes) return Read::ScriptTooLarge;
+        if (c == '\n') return Read::Line;
+        if (line.size() >= kMaxLineBytes) return Read::LineTooLong;
+        line += char(c);
+    }
+}
 
 struct Signature {
     Command::Kind kind;
@@ -46,6 +80,7 @@ const std::map<std::string, Signature>& commands() {
         {"open", {K::Open, "open CLASSNAME", 1}},
         {"dump", {K::Dump, "dump", 0}},
         {"screenshot", {K::Screenshot, "screenshot FILE", 1}},
+        {"monkey", {K::Monkey, "monkey SEED EVENTS", 2}},
     };
     return table;
 }
@@ -56,6 +91,12 @@ std::vector<std::string> words(const std::string& line) {
     std::string w;
     while (in >> w) out.push_back(w);
     return out;
+}
+
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
 }
 
 // The command names, sorted, joined by ", ".
@@ -74,6 +115,40 @@ bool endsWithPng(const std::string& file) {
 
 }  // namespace
 
+std::string scriptLine(const Command& c) {
+    std::string line;
+    for (const auto& [name, signature] : commands())
+        if (signature.kind == c.kind) line = name;
+    const auto xy = [](double x, double y) { return " " + number(x) + " " + number(y); };
+    using K = Command::Kind;
+    switch (c.kind) {
+        case K::Wait:
+            return line + " " + number(double(c.frames) / 60.0);
+        case K::Frames:
+            return line + " " + std::to_string(c.frames);
+        case K::Tap:
+        case K::Down:
+        case K::Move:
+        case K::Up:
+            return line + xy(c.x1, c.y1);
+        case K::Swipe:
+            return line + xy(c.x1, c.y1) + xy(c.x2, c.y2) + " " + number(double(c.frames) / 60.0);
+        case K::Network:
+            return line + (c.flag ? " on" : " off");
+        case K::Installed:
+            return line + " " + c.text + (c.flag ? " yes" : " no");
+        case K::Seed:
+            return line + " " + std::to_string(c.number);
+        case K::Open:
+        case K::Screenshot:
+            return line + " " + c.text;
+        case K::Monkey:
+            return line + " " + std::to_string(c.number) + " " + std::to_string(c.frames);
+        default:
+            return line;
+    }
+}
+
 std::string scriptCommandsHelp() {
     std::string out;
     for (const auto& [name, signature] : commands()) out += std::string("  ") + signature.usage + "\n";
@@ -90,8 +165,15 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
         error.message = fileName + ":" + std::to_string(lineNo) + ": " + what;
         return std::nullopt;
     };
-    while (std::getline(in, raw)) {
+    size_t total = 0;
+    for (;;) {
+        const Read read = readLine(in, raw, total);
+        if (read == Read::End) break;
         ++lineNo;
+        if (read == Read::LineTooLong)
+            return fail("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+        if (read == Read::ScriptTooLarge)
+            return fail("the script is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
         if (const auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::vector<std::string> w = words(raw);
@@ -99,7 +181,7 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
 
         const auto it = commands().find(w[0]);
         if (it == commands().end())
-            return fail("unknown command \"" + w[0] + "\" (commands: " + commandNames() + ")");
+            return fail("unknown command " + quoted(w[0]) + " (commands: " + commandNames() + ")");
         const Signature& signature = it->second;
         const std::string usage = std::string(" (usage: ") + signature.usage + ")";
         if (int(w.size()) - 1 != signature.args)
@@ -111,18 +193,18 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
         c.line = lineNo;
         auto number = [&](size_t i, double& v, const char* what) {
             if (parseNumber(w[i], v)) return true;
-            fail(std::string(what) + " \"" + w[i] + "\" is not a number" + usage);
+            fail(std::string(what) + " " + quoted(w[i]) + " is not a number" + usage);
             return false;
         };
         auto seconds = [&](size_t i, long long& framesOut) {
             double s = 0;
             if (!number(i, s, "SECONDS")) return false;
             if (s < 0) {
-                fail("SECONDS \"" + w[i] + "\" is negative" + usage);
+                fail("SECONDS " + quoted(w[i]) + " is negative" + usage);
                 return false;
             }
             if (s > kLongestWait) {
-                fail("SECONDS \"" + w[i] + "\" is more than a simulated day" + usage);
+                fail("SECONDS " + quoted(w[i]) + " is more than a simulated day" + usage);
                 return false;
             }
             framesOut = secondsToFrames(s);
@@ -135,9 +217,9 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Frames:
                 if (!parseInt(w[1], c.frames) || c.frames < 0)
-                    return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                    return fail("N " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
                 if (c.frames > secondsToFrames(kLongestWait))
-                    return fail("N \"" + w[1] + "\" is more than a simulated day" + usage);
+                    return fail("N " + quoted(w[1]) + " is more than a simulated day" + usage);
                 break;
             case K::Tap:
             case K::Down:
@@ -152,18 +234,18 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Network:
                 if (w[1] != "on" && w[1] != "off")
-                    return fail("network wants on or off, not \"" + w[1] + "\"");
+                    return fail("network wants on or off, not " + quoted(w[1]));
                 c.flag = w[1] == "on";
                 break;
             case K::Installed:
                 if (w[2] != "yes" && w[2] != "no")
-                    return fail("installed wants yes or no after the package, not \"" + w[2] + "\"");
+                    return fail("installed wants yes or no after the package, not " + quoted(w[2]));
                 c.text = w[1];
                 c.flag = w[2] == "yes";
                 break;
             case K::Seed:
                 if (!parseInt(w[1], c.number) || c.number < 0)
-                    return fail("N \"" + w[1] + "\" is not a whole number of 0 or more" + usage);
+                    return fail("N " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
                 break;
             case K::Open:
                 if (isScreen && !isScreen(w[1])) return fail(unknownScreenMessage(w[1]));
@@ -172,8 +254,15 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
             case K::Screenshot:
                 // Screenshots are PNG files; another name would hide what the file holds.
                 if (!endsWithPng(w[1]))
-                    return fail("screenshot writes PNG: FILE \"" + w[1] + "\" must end in .png" + usage);
+                    return fail("screenshot writes PNG: FILE " + quoted(w[1]) + " must end in .png" + usage);
                 c.text = w[1];
+                break;
+            case K::Monkey:
+                if (!parseInt(w[1], c.number) || c.number < 0)
+                    return fail("SEED " + quoted(w[1]) + " is not a whole number of 0 or more" + usage);
+                if (!parseInt(w[2], c.frames) || c.frames < 0 || c.frames > kMostMonkeyEvents)
+                    return fail("EVENTS " + quoted(w[2]) + " is not a whole number from 0 to " +
+                                std::to_string(kMostMonkeyEvents) + usage);
                 break;
             default:
                 break;

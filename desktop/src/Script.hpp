@@ -30,12 +30,13 @@ struct Command {
         Open,
         Dump,
         Screenshot,
+        Monkey,
     };
     Kind kind = Kind::Dump;
     int line = 0;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // design-space points, origin bottom left
-    long long frames = 0;                   // wait, frames, swipe: whole frames
-    long long number = 0;                   // seed
+    long long frames = 0;                   // wait, frames, swipe: whole frames; monkey: events
+    long long number = 0;                   // seed, monkey
     bool flag = false;                      // network on, installed yes
     std::string text;                       // installed PACKAGE, open CLASSNAME, screenshot FILE
 };
@@ -49,6 +50,9 @@ struct ScriptError {
 // Answers the commands, or nullopt with `error` set.
 std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
                                                 bool (*isScreen)(const std::string&), ScriptError& error);
+
+// A command as the script line that parses back to it ("tap 640 384", "open TzMainMenuScene").
+std::string scriptLine(const Command& command);
 
 // Every command's usage, one a line, indented, for --help.
 std::string scriptCommandsHelp();

@@ -119,6 +119,13 @@ void Trace::writeScreenshot(const std::string& file) {
     emit(w);
 }
 
+void Trace::writeMonkey(const std::string& line) {
+    JsonWriter w;
+    begin(w, "monkey");
+    w.field("line", line);
+    emit(w);
+}
+
 std::string nodeImage(const eng::Node& node) {
     if (auto* sprite = dynamic_cast<const eng::Sprite*>(&node)) return sprite->imageName();
     if (auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node))

@@ -32,6 +32,8 @@ class Trace {
     // A "tree" line: the subtree of `root` (null: "root" is null).
     void writeTree(const eng::Node* root);
     void writeScreenshot(const std::string& file);
+    // A "monkey" line: one command the monkey ran, as its script line.
+    void writeMonkey(const std::string& line);
     bool good() const;
 
   private:

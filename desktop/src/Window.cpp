@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -19,9 +20,9 @@
 #include "LocalHost.hpp"
 #include "Startup.hpp"
 #include "WindowInput.hpp"
+#include "WindowOutput.hpp"
 #include "Writable.hpp"
 #include "engine/audio/MixerAudio.hpp"
-#include "engine/render/SdlRenderer.hpp"
 
 namespace desk {
 
@@ -39,22 +40,32 @@ bool realVideoDriver() {
     return name != "dummy" && name != "offscreen" && name != "evdev";
 }
 
-// One line of text centred on a design-space point, drawn with SDL next to the scene.
-void drawText(eng::SdlRenderer& r, TTF_Font* font, const char* line, eng::Point centreAt, SDL_Color color) {
+// One line of text centred on a design-space point, over the scene; one design unit a glyph
+// pixel, so it stretches with the scene.
+void drawText(eng::Renderer& r, TTF_Font* font, const char* line, eng::Point centreAt, SDL_Color color) {
     if (!font || color.a == 0) return;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, line, SDL_Color{color.r, color.g, color.b, 255});
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line, SDL_Color{color.r, color.g, color.b, 255});
+    if (!rendered) return;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(rendered);
     if (!s) return;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r.sdlRenderer(), s);
-    if (t) {
-        SDL_SetTextureAlphaMod(t, color.a);
-        const eng::Size out = r.outputSize(), d = r.designSize();
-        const float sx = out.width / d.width, sy = out.height / d.height;
-        const eng::Point centre = r.toPixels(centreAt);
-        SDL_FRect dst{centre.x - s->w * sx / 2, centre.y - s->h * sy / 2, s->w * sx, s->h * sy};
-        SDL_RenderCopyF(r.sdlRenderer(), t, nullptr, &dst);
-        SDL_DestroyTexture(t);
-    }
+    eng::Image image;
+    image.width = s->w;
+    image.height = s->h;
+    image.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&image.rgba[size_t(y) * size_t(s->w) * 4],
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+    const float w = float(s->w), h = float(s->h);
     SDL_FreeSurface(s);
+    if (auto texture = eng::Texture::create(std::move(image), "text")) {
+        const eng::Point corners[4] = {{centreAt.x - w / 2, centreAt.y - h / 2},
+                                       {centreAt.x + w / 2, centreAt.y - h / 2},
+                                       {centreAt.x + w / 2, centreAt.y + h / 2},
+                                       {centreAt.x - w / 2, centreAt.y + h / 2}};
+        const eng::Point uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        eng::drawQuad(r, texture.get(), corners, uv, eng::Color4B{255, 255, 255, color.a});
+    }
 }
 
 TTF_Font* openFont(const std::string& assetRoot, int size) {
@@ -77,10 +88,9 @@ class TitleCard {
     }
 
     // `age` seconds since the card appeared.
-    void draw(eng::SdlRenderer& r, double age) const {
+    void draw(eng::Renderer& r, eng::Size d, double age) const {
         const float fade = float(std::clamp((kTitleCardSeconds - age) / kTitleFadeSeconds, 0.0, 1.0));
         const auto a = [fade](int alpha) { return uint8_t(std::lround(alpha * fade)); };
-        const eng::Size d = r.designSize();
         const eng::Point sky[4] = {{0, 0}, {d.width, 0}, {d.width, d.height}, {0, d.height}};
         const eng::Color4B skyColors[4] = {
             {40, 36, 90, a(255)}, {40, 36, 90, a(255)}, {8, 10, 40, a(255)}, {8, 10, 40, a(255)}};
@@ -88,8 +98,8 @@ class TitleCard {
         // The moon: a disc with a soft glow.
         disc(r, {d.width * 0.5f, d.height * 0.62f}, 190, {255, 236, 150, a(50)});
         disc(r, {d.width * 0.5f, d.height * 0.62f}, 150, {255, 240, 180, a(255)});
-        text(r, title_, "The Moon Festival", d.height * 0.28f, a(255));
-        text(r, subtitle_, "a picture book", d.height * 0.18f, a(220));
+        text(r, d, title_, "The Moon Festival", d.height * 0.28f, a(255));
+        text(r, d, subtitle_, "a picture book", d.height * 0.18f, a(220));
     }
 
   private:
@@ -105,8 +115,9 @@ class TitleCard {
         }
         r.drawTriangles(nullptr, v, idx);
     }
-    static void text(eng::SdlRenderer& r, TTF_Font* font, const char* line, float y, uint8_t alpha) {
-        drawText(r, font, line, {r.designSize().width / 2, y}, SDL_Color{255, 250, 230, alpha});
+    static void text(eng::Renderer& r, eng::Size d, TTF_Font* font, const char* line, float y,
+                     uint8_t alpha) {
+        drawText(r, font, line, {d.width / 2, y}, SDL_Color{255, 250, 230, alpha});
     }
 
     TTF_Font* title_ = nullptr;
@@ -133,9 +144,8 @@ class QuitPanel {
         return -1;
     }
 
-    void draw(eng::SdlRenderer& r) const {
+    void draw(eng::Renderer& r, eng::Size d) const {
         if (!open_) return;
-        const eng::Size d = r.designSize();
         eng::fillRect(r, eng::Rect(0, 0, d.width, d.height), {0, 0, 0, 150});
         eng::fillRect(r, eng::Rect(386, 250, 508, 268), {60, 50, 40, 255});
         eng::fillRect(r, eng::Rect(390, 254, 500, 260), {250, 246, 235, 255});
@@ -193,6 +203,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitBadAssets;
     }
     SDL_ClearError();
+    WindowOutput::prepareVideo(options.renderer);
     const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     if (!started || !realVideoDriver()) {
         const std::string why =
@@ -204,8 +215,10 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitNoDisplay;
     }
     const auto [w, h] = windowSize(options);
-    SDL_Window* window = SDL_CreateWindow("The Moon Festival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | WindowOutput::prepareWindow(options.renderer);
+    SDL_Window* window =
+        SDL_CreateWindow("The Moon Festival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         err << "cannot open a window: " << SDL_GetError() << "\n";
         SDL_Quit();
@@ -213,10 +226,10 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
     int status = 0;
     {
-        std::unique_ptr<eng::SdlRenderer> renderer =
-            eng::SdlRenderer::createForWindow(window, /*vsync=*/false);
-        if (!renderer) {
-            err << "cannot draw into the window: " << SDL_GetError() << "\n";
+        std::string why;
+        std::unique_ptr<WindowOutput> output = WindowOutput::create(window, options.renderer, why);
+        if (!output) {
+            err << "cannot draw into the window: " << why << "\n";
             SDL_DestroyWindow(window);
             SDL_Quit();
             return 1;
@@ -245,14 +258,14 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         for (const auto& package : options.installed) host.setInstalled(package, true);
         setAppConfig(AppConfig{options.adServer});
 
-        renderer->setOverlay([&](eng::SdlRenderer& r) {
+        output->setOverlay([&](eng::Renderer& r, eng::Size design) {
             if (movieStarted)
-                card.draw(r, std::chrono::duration<double>(Clock::now() - *movieStarted).count());
-            panel.draw(r);
+                card.draw(r, design, std::chrono::duration<double>(Clock::now() - *movieStarted).count());
+            panel.draw(r, design);
             if (screenshotWanted) {  // F12: the frame as shown, read before it is presented
                 screenshotWanted = false;
                 const std::string path = freeScreenshotPath();
-                if (r.saveScreenshot(path))
+                if (output->saveScreenshot(path))
                     out << "picturebook: screenshot " << path << std::endl;
                 else
                     err << "picturebook: cannot write the screenshot " << path << "\n";
@@ -266,9 +279,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         config.audio = makeAudioBackend(err);
         auto* mixer = dynamic_cast<eng::MixerAudioBackend*>(config.audio.get());
         glue::configure(std::move(config));
-        eng::SdlRenderer* drawer = renderer.get();
+        eng::Renderer* drawer = output->hostRenderer();  // null: the renderer entry's own GL ES one
         glue::onEngineCreated([&](eng::Engine& engine) {
-            engine.director().setRenderer(drawer);
+            if (drawer) engine.director().setRenderer(drawer);
             if (options.seed) engine.random().seed(*options.seed);
         });
         bool quit = false;
@@ -279,16 +292,18 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         // The book keeps its proportions: it is drawn into the largest area of its shape in the
         // window, which is the director's frame and where the mouse lands.
         auto fitBook = [&] {
-            int ww = 1, wh = 1, pw = 0, ph = 0;
+            int ww = 1, wh = 1;
             SDL_GetWindowSize(window, &ww, &wh);
-            SDL_GetRendererOutputSize(renderer->sdlRenderer(), &pw, &ph);
-            if (pw <= 0 || ph <= 0) return;
-            input.setSizes(ww, wh, float(pw), float(ph));
-            renderer->setViewport(input.area());
+            const eng::Size drawable = output->pixelSize();
+            if (drawable.width <= 0 || drawable.height <= 0) return;
+            input.setSizes(ww, wh, drawable.width, drawable.height);
+            output->setViewport(input.area());
             if (glue::engine()) glue::engine()->director().setFrameSize(input.area().size);
         };
         fitBook();
         glue::surfaceCreated(int(input.area().size.width), int(input.area().size.height));
+        // A renderer the entry made itself takes the book's area too.
+        fitBook();
         if (!options.start.empty()) {  // straight to the asked screen: no intro card
             if (openScreen(options.start))
                 movieStarted.reset();
@@ -296,7 +311,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                 err << "picturebook: the screen " << options.start << " could not be set up\n";
         }
         out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
-            << renderer->backendName() << std::endl;
+            << output->backendName() << std::endl;
 
         out << "picturebook: F11 full screen, F12 screenshot, M sound off and on, Escape back" << std::endl;
         Clock::time_point last = Clock::now();
@@ -417,6 +432,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             // Frame pacing at the director's interval; a long frame is clamped by the director.
             const Clock::time_point now = Clock::now();
             glue::drawFrameWallClock(eng::Seconds(std::chrono::duration<double>(now - last).count()));
+            output->present();
             last = now;
             const eng::Seconds interval =
                 glue::engine() ? glue::engine()->director().animationInterval() : eng::Seconds(1.0 / 60.0);
@@ -426,7 +442,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         glue::shutdown();
         glue::onEngineCreated({});
         setAppConfig({});
-        renderer->setOverlay({});
+        output->setOverlay({});
         status = 0;
     }
     SDL_DestroyWindow(window);

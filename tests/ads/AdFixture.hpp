@@ -33,12 +33,14 @@ std::string listJson(const std::vector<Entry>& entries);
 std::string quoted(const std::string& text);
 
 class AdTest : public pbtest::AppTest {
+  public:
+    // Bytes of a small picture of the asset pack, served as the ad picture.
+    static std::string picture();
+
   protected:
     AdTest();
     ~AdTest() override;
 
-    // Bytes of a small picture of the asset pack, served as the ad picture.
-    static std::string picture();
     // Serves `json` as the list and the picture at /img.png.
     void serveList(const std::string& json);
     // A list with one entry for display order 1 whose picture is /img.png.

@@ -261,20 +261,23 @@ TEST_F(AdServiceTest, WithTheNetworkDownAtTheFirstCheckALaterVisitStillShowsTheP
     EXPECT_TRUE(popup());
 }
 
-TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTwiceStoresTwiceAndTheLastTextsWin) {
+// Several entries for this app's display order: the last one's texts are the ones used, so
+// its picture is the one fetched, once; the list and the setting are stored once.
+TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTheLastOnesPictureOnceAndItsTextsWin) {
     Entry first, second;
-    first.original = quoted(pictureUrl());
-    second.original = quoted(server_.url("/img.png?again"));
+    first.original = quoted(server_.url("/first.png"));
+    second.original = quoted(pictureUrl());
     second.title = "\"Second App\"";
     Entry other;
     other.order = "2";
     other.original = quoted(server_.url("/other.png"));
     serveList(listJson({first, other, second}));
     launchAndFetch();
-    EXPECT_EQ(server_.requestsTo("/img.png").size(), 2u);
+    EXPECT_EQ(server_.requestsTo("/img.png").size(), 1u);
+    EXPECT_EQ(server_.requestsTo("/first.png").size(), 0u);
     EXPECT_EQ(server_.requestsTo("/other.png").size(), 0u);
-    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 2);
-    EXPECT_EQ(host().count("isAppInstalled"), 2);
+    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 1);
+    EXPECT_EQ(host().count("isAppInstalled"), 1);
     ASSERT_GT(menuUntilPopup(), 0);
     run(0.3s);
     tap(kOnPicture);
@@ -284,6 +287,22 @@ TEST_F(AdServiceTest, AMatchingEntryTwiceFetchesTwiceStoresTwiceAndTheLastTextsW
     EXPECT_EQ(
         sent[0].text(),
         R"({"appname":"Second App","downurl":"http://dl.example/app.apk","apppackage":"com.example.moonapp"})");
+}
+
+// A list of thousands of entries for this app's order costs one reply's work, not one per
+// entry (which froze the app for seconds inside a frame).
+TEST_F(AdServiceTest, AListOfThousandsOfMatchingEntriesIsHandledAsOne) {
+    std::vector<Entry> entries(3000);
+    for (Entry& e : entries) e.original = quoted(pictureUrl());
+    serveList(listJson(entries));
+    launchAndFetch();
+    EXPECT_EQ(server_.requestsTo("/img.png").size(), 1u);
+    EXPECT_EQ(events().all<eng::HttpEvent>().size(), 2u);
+    EXPECT_EQ(logCount("################setShowAds  isshow:1"), 1);
+    EXPECT_EQ(host().count("isAppInstalled"), 1);
+    EXPECT_EQ(file("recommendlist"), listJson(entries));
+    EXPECT_EQ(file("RecommendImg.jpg"), picture());
+    EXPECT_GT(menuUntilPopup(), 0);
 }
 
 TEST_F(AdServiceTest, WithNoServerConfiguredTheFetchIsSkippedWithOneLogLine) {
@@ -314,32 +333,35 @@ TEST_F(AdServiceTest, AServerThatNeverAnswersIsEndedByTheTimeoutWhileTheMenuRuns
     EXPECT_EQ(storedShow(), std::nullopt);
 }
 
-// Pictures the popup cannot use. The reply's body is written whatever it holds (empty for a
-// refused or failed transfer), the picture counts as arrived, and no popup shows. A local file
-// is never read: the picture address may only be http or https, also after a redirect.
+// Picture replies the popup cannot use: the cached picture of an earlier run stays as it was,
+// one log line says why, the picture does not count as arrived and no popup shows. A local
+// file is never read: the picture address may only be http or https, also after a redirect.
 struct PictureCase {
     const char* name;
     // Sets the server up and answers the "original" address of the list's entry.
     std::function<std::string(AdTest&, pbtest::HttpTestServer&)> setUp;
-    std::string stored;  // what "RecommendImg.jpg" holds afterwards
     size_t maxImageBytes = PublicADS::NetworkLimits{}.maxImageBytes;
 };
 
 class AdPictureTest : public AdServiceTest, public ::testing::WithParamInterface<PictureCase> {};
 
-TEST_P(AdPictureTest, IsStoredAsItCameButShowsNoPopup) {
+TEST_P(AdPictureTest, KeepsTheCachedPictureAndShowsNoPopup) {
+    writeFile("RecommendImg.jpg", "earlier picture");
     const std::string original = GetParam().setUp(*this, server_);
     Entry e;
     e.original = quoted(original);
     server_.serve(kListRoute, 200, listJson({e}), "application/json");
     PublicADS::NetworkLimits limits;
     limits.maxImageBytes = GetParam().maxImageBytes;
+    limits.totalTimeout = 1s;
     PublicADS::sharedPublicADS()->setNetworkLimits(limits);
     launchAndFetch();
     EXPECT_TRUE(logged("RecommendImg.jpg completed"));
-    EXPECT_EQ(file("RecommendImg.jpg"), GetParam().stored);
+    EXPECT_EQ(file("RecommendImg.jpg"), "earlier picture");
+    EXPECT_EQ(logCount("ads: the picture download failed ("), 1);
+    EXPECT_EQ(logCount("the cached picture is kept"), 1);
     EXPECT_EQ(storedShow(), true);
-    EXPECT_TRUE(PublicADS::sharedPublicADS()->isImageReady());
+    EXPECT_FALSE(PublicADS::sharedPublicADS()->isImageReady());
     EXPECT_EQ(menuUntilPopup(), -1);
     EXPECT_EQ(screen(), "TzMainMenuScene");
 }
@@ -348,28 +370,63 @@ std::string localPicture() {
     return "file://" + pbtest::assetDir() + "/gamehandbb.png";
 }
 
+std::function<std::string(AdTest&, pbtest::HttpTestServer&)> pictureAnswer(int status, std::string body) {
+    return [status, body](AdTest&, pbtest::HttpTestServer& s) {
+        s.serve("/img.png", status, body, "image/png");
+        return s.url("/img.png");
+    };
+}
+
+// A PNG of 2000 x 2000 (four million pixels, above the popup's limit) that compresses to a
+// few kilobytes.
+std::string hugeOnceDecoded() {
+    eng::Image blank{2000, 2000, std::vector<uint8_t>(size_t(2000) * 2000 * 4, 0)};
+    const std::vector<uint8_t> png = eng::encodePng(blank);
+    return {png.begin(), png.end()};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pictures, AdPictureTest,
-    ::testing::Values(PictureCase{"NotAnImage",
-                                  [](AdTest&, pbtest::HttpTestServer& s) {
-                                      s.serve("/img.png", 200, "<html>not a picture</html>", "text/html");
+    ::testing::Values(PictureCase{"NotAnImage", pictureAnswer(200, "<html>not a picture</html>")},
+                      PictureCase{"EmptyBody", pictureAnswer(200, "")},
+                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>")},
+                      PictureCase{"Http404WithAPictureBody",
+                                  [](AdTest& test, pbtest::HttpTestServer& s) {
+                                      return pictureAnswer(404, AdTest::picture())(test, s);
+                                  }},
+                      PictureCase{"DroppedConnection",
+                                  [](AdTest& test, pbtest::HttpTestServer& s) {
+                                      s.route("/img.png", [half = AdTest::picture().substr(0, 100)](
+                                                              const pbtest::HttpTestRequest&) {
+                                          pbtest::HttpTestResponse r;
+                                          r.body = half;
+                                          r.headers = {{"Content-Length", "100000"}};
+                                          r.closeDelimited = true;
+                                          return r;
+                                      });
                                       return s.url("/img.png");
-                                  },
-                                  "<html>not a picture</html>"},
+                                  }},
+                      PictureCase{"NeverAnswers",
+                                  [](AdTest&, pbtest::HttpTestServer& s) {
+                                      s.hang("/img.png");
+                                      return s.url("/img.png");
+                                  }},
+                      PictureCase{"RefusedAddress",
+                                  [](AdTest&, pbtest::HttpTestServer&) {
+                                      return pbtest::HttpTestServer::refusedUrl("/img.png");
+                                  }},
+                      PictureCase{"LargerThanTheCap", pictureAnswer(200, std::string(4096, 'x')), 1024},
+                      PictureCase{"HugeOnceDecoded",
+                                  [](AdTest& test, pbtest::HttpTestServer& s) {
+                                      return pictureAnswer(200, hugeOnceDecoded())(test, s);
+                                  }},
                       PictureCase{"LocalFileAddress",
-                                  [](AdTest&, pbtest::HttpTestServer&) { return localPicture(); }, ""},
+                                  [](AdTest&, pbtest::HttpTestServer&) { return localPicture(); }},
                       PictureCase{"RedirectToALocalFile",
                                   [](AdTest&, pbtest::HttpTestServer& s) {
                                       s.redirect("/img.png", localPicture());
                                       return s.url("/img.png");
-                                  },
-                                  ""},
-                      PictureCase{"LargerThanTheCap",
-                                  [](AdTest&, pbtest::HttpTestServer& s) {
-                                      s.serve("/img.png", 200, std::string(4096, 'x'), "image/png");
-                                      return s.url("/img.png");
-                                  },
-                                  "", 1024}),
+                                  }}),
     [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
 
 // A reader that opened the cache before a fetch (a later run starting up, say) still reads

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,20 +31,34 @@ void truncateFile(const fs::path& path, size_t keep) {
     fs::resize_file(path, keep);
 }
 
-// Rewrites an atlas without one of its frames.
-void dropFrame(const fs::path& plistPath, const char* frame) {
-    std::ifstream in(plistPath, std::ios::binary);
+// Rewrites a property list with `edit` applied to its root dictionary.
+void editPlist(const fs::path& path, const std::function<void(plist_t)>& edit) {
+    std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     plist_t root = nullptr;
     plist_from_memory(text.data(), static_cast<uint32_t>(text.size()), &root);
     ASSERT_TRUE(root);
-    plist_dict_remove_item(plist_dict_get_item(root, "frames"), frame);
+    edit(root);
     char* xml = nullptr;
     uint32_t length = 0;
     plist_to_xml(root, &xml, &length);
-    writeText(plistPath, std::string(xml, length));
+    writeText(path, std::string(xml, length));
     plist_to_xml_free(xml);
     plist_free(root);
+}
+
+// Rewrites an atlas without one of its frames.
+void dropFrame(const fs::path& plistPath, const char* frame) {
+    editPlist(plistPath,
+              [frame](plist_t root) { plist_dict_remove_item(plist_dict_get_item(root, "frames"), frame); });
+}
+
+// sugar.plist with its texture embedded as `base64` instead of named.
+void embedSugarTexture(const fs::path& pack, const char* base64) {
+    editPlist(pack / "sugar.plist", [base64](plist_t root) {
+        plist_dict_remove_item(root, "textureFileName");
+        plist_dict_set_item(root, "textureImageData", plist_new_string(base64));
+    });
 }
 
 void smallPng(const fs::path& path) {
@@ -91,6 +106,26 @@ const std::vector<Damage> kDamages = {
      Type::Undecodable, "main2game.plist", "", "undecodable: main2game.plist"},
     {"ParticleTextureMissing", [](const fs::path& p) { fs::remove(p / "sugar_particle.png"); }, Type::Missing,
      "sugar.plist", "", "its texture sugar_particle.png is missing"},
+    // Particle descriptions the emitter refuses.
+    {"ParticleCountInfinite",
+     [](const fs::path& p) {
+         editPlist(p / "sugar.plist",
+                   [](plist_t root) { plist_dict_set_item(root, "maxParticles", plist_new_real(HUGE_VAL)); });
+     },
+     Type::Undecodable, "sugar.plist", "",
+     "undecodable: sugar.plist: missing or unreadable keys: maxParticles"},
+    {"ParticleCountNegative",
+     [](const fs::path& p) {
+         editPlist(p / "sugar.plist",
+                   [](plist_t root) { plist_dict_set_item(root, "maxParticles", plist_new_real(-5)); });
+     },
+     Type::Undecodable, "sugar.plist", "", "undecodable: sugar.plist: maxParticles is -5"},
+    {"ParticleEmbeddedTextureCorrupt", [](const fs::path& p) { embedSugarTexture(p, "H4sIAAAA!!notbase64"); },
+     Type::Undecodable, "sugar.plist", "", "the embedded texture (textureImageData) is corrupt"},
+    // A PNG header announcing 100000 x 4 pixels, base64-encoded.
+    {"ParticleEmbeddedTextureOversized",
+     [](const fs::path& p) { embedSugarTexture(p, "iVBORw0KGgoAAAANSUhEUgABhqAAAAAECAYAAAA="); },
+     Type::Undecodable, "sugar.plist", "", "the embedded texture (textureImageData) is corrupt"},
     {"PictureUnderASoundName",
      [](const fs::path& p) {
          fs::copy_file(p / "stop.png", p / "p1.mp3", fs::copy_options::overwrite_existing);

@@ -2,6 +2,7 @@
 // placeholder pack; the trace is read back as JSON.
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "Headless.hpp"
 #include "Options.hpp"
 #include "ScreenRegistry.hpp"
+#include "Script.hpp"
 #include "engine/resources/Texture.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -238,6 +240,11 @@ TEST_P(DriverScriptError, StopsWithStatusTwoNamingTheLine) {
     EXPECT_TRUE(r.lines.empty()) << "nothing ran";
 }
 
+const std::string kLongWord(3000, 'j');
+const std::string kLongCommand = "movie-end\n" + kLongWord + "\n";
+const std::string kLongWordCut = "unknown command \"" + kLongWord.substr(0, 64) + "...\" (3000 bytes)";
+const std::string kLongLine = "tap 1 " + std::string(5000, '2') + "\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Driver, DriverScriptError,
     ::testing::Values(
@@ -253,7 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"UnknownScreen", "open NoSuchScene\n", 1,
                   "no screen is called \"NoSuchScene\" (screens: "},
         BadScript{"ScreenshotNotPng", "screenshot out.jpg\n", 1, "FILE \"out.jpg\" must end in .png"},
-        BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"}),
+        BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"},
+        BadScript{"MonkeyWithoutEvents", "monkey 1\n", 1, "monkey takes 2 arguments"},
+        BadScript{"MonkeyNegativeSeed", "monkey -1 10\n", 1, "SEED \"-1\" is not a whole number"},
+        BadScript{"MonkeyEndlessEvents", "monkey 1 1e12\n", 1, "EVENTS \"1e12\" is not a whole number"},
+        BadScript{"LongUnknownCommandIsCut", kLongCommand.c_str(), 2, kLongWordCut.c_str()},
+        BadScript{"LineLongerThanALineMayBe", kLongLine.c_str(), 1, "the line is longer than 4096 bytes"}),
     [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST_F(Driver, StartOpensTheScreenInsteadOfTheMenu) {
@@ -345,6 +357,123 @@ TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
     EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: "), std::string::npos)
         << start;
     EXPECT_NE(start.find("TzGameMenuScene, TzMainMenuScene, "), std::string::npos) << start;
+}
+
+// Found by the monkey soak run from the source folder (`--assets build/assets`): with an asset
+// folder named relative to the working folder no picture or atlas loaded.
+TEST_F(Driver, ARelativeAssetFolderLoadsEveryPicture) {
+    std::filesystem::path assets = std::filesystem::path(pbtest::assetDir()).lexically_normal();
+    if (assets.filename().empty()) assets = assets.parent_path();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(assets.parent_path());
+    const Outcome r =
+        run(std::string(kStartToMenu) + "frames 60\n", {"--assets", assets.filename().string()});
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    for (const auto& line : r.find("log"))
+        EXPECT_EQ(line["text"].asString().find("file not found"), std::string::npos)
+            << line["text"].asString();
+    EXPECT_TRUE(r.has("scene", {{"layer", "TzMainMenuScene"}}));
+}
+
+TEST(Script, EveryCommandWritesBackAsTheLineItWasParsedFrom) {
+    const std::string lines =
+        "wait 0.5\nframes 12\ntap 640 384\ndown -20 788\nmove 1.5 2\nup 3 4\nswipe 1 2 3 4 0.25\nback\n"
+        "background\nforeground\nmovie-end\nclose-app\ncancel-close\nnetwork off\ninstalled com.x yes\n"
+        "seed 9\nopen TzMainMenuScene\ndump\nscreenshot a.png\nmonkey 3 100\n";
+    std::istringstream in(lines);
+    ScriptError error;
+    const auto script = parseScript(in, "s.txt", nullptr, error);
+    ASSERT_TRUE(script) << error.message;
+    std::string written;
+    for (const Command& c : *script) written += scriptLine(c) + "\n";
+    EXPECT_EQ(written, lines);
+}
+
+// The monkey's commands, as traced, and what the app did meanwhile (every line but the
+// monkey's own and the log, whose texts name the run's temporary folder).
+std::vector<std::string> monkeyLines(const Outcome& r) {
+    std::vector<std::string> out;
+    for (const auto& line : r.find("monkey")) out.push_back(line["line"].asString());
+    return out;
+}
+std::vector<std::string> appLines(const Outcome& r) {
+    std::vector<std::string> out;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    for (const auto& line : r.lines)
+        if (line["ev"].asString() != "monkey" && line["ev"].asString() != "log")
+            out.push_back(Json::writeString(builder, line));
+    return out;
+}
+
+TEST_F(Driver, TheMonkeyRepeatsItsSessionAndItsTracedLinesReplayIt) {
+    const std::string script = std::string(kStartToMenu) + "monkey 7 300\n";
+    const Outcome first = run(script);
+    ASSERT_EQ(first.status, kExitOk) << first.messages;
+    const Outcome again = run(script);
+    const std::vector<std::string> lines = monkeyLines(first);
+    ASSERT_GT(lines.size(), 300u);
+    EXPECT_EQ(lines.front(), "seed 7");
+    EXPECT_EQ(monkeyLines(again), lines);
+    EXPECT_EQ(appLines(again), appLines(first));
+    EXPECT_NE(monkeyLines(run(std::string(kStartToMenu) + "monkey 8 300\n")), lines);
+
+    // The lines as a script of their own do what the monkey did.
+    std::string replay = kStartToMenu;
+    for (const auto& line : lines) replay += line + "\n";
+    const Outcome replayed = run(replay);
+    ASSERT_EQ(replayed.status, kExitOk) << replayed.messages;
+    EXPECT_EQ(appLines(replayed), appLines(first));
+}
+
+TEST_F(Driver, TheMonkeyVisitsEveryScreenTouchesItsPicturesAndAnswersTheQuitDialog) {
+    const auto screens = ScreenRegistry::names();
+    const Outcome r = run("monkey 3 " + std::to_string(40 * screens.size()) + "\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    std::set<std::string> shown;
+    for (const auto& s : r.find("scene")) shown.insert(s["layer"].asString());
+    for (const auto& name : screens) EXPECT_TRUE(shown.count(name)) << name;
+    // Its touches reach the screens: buttons and pictures answer with analytics and effects.
+    EXPECT_GT(r.find("effect", {{"op", "play"}}).size(), 20u);
+    const auto analytics = r.find("analytics");
+    EXPECT_GT(std::count_if(analytics.begin(), analytics.end(),
+                            [](const Json::Value& a) { return a["type"].asInt() == 0; }),
+              20);
+    // Every quit dialog the app asked for is answered before the next touch.
+    int dialogs = 0;
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+        const Json::Value& line = r.lines[i];
+        if (line["ev"].asString() != "host" || line["method"].asString() != "sendMSG_ColoseAPPDialog")
+            continue;
+        ++dialogs;
+        std::string answer;
+        for (size_t j = i + 1; j < r.lines.size() && answer.empty(); ++j) {
+            const std::string next =
+                r.lines[j]["ev"].asString() == "monkey" ? r.lines[j]["line"].asString() : "";
+            if (!next.empty() && next.rfind("frames", 0) != 0 && next.rfind("open", 0) != 0) answer = next;
+        }
+        EXPECT_EQ(answer, "cancel-close") << "line " << i;
+    }
+    EXPECT_GT(dialogs, 0);
+}
+
+// Endless or huge input is refused after a bounded read, with a short message.
+TEST_F(Driver, AScriptOfAnySizeIsReadOnlyUpToItsBound) {
+    const auto [zeroStatus, zeroOutput] =
+        shell(std::string(PB_PICTUREBOOK) + " --headless --script /dev/zero --trace " + path("t.jsonl"));
+    EXPECT_EQ(zeroStatus, 2);
+    EXPECT_NE(zeroOutput.find("/dev/zero:1: the line is longer than 4096 bytes"), std::string::npos)
+        << zeroOutput;
+    EXPECT_LT(zeroOutput.size(), 200u);
+
+    std::string big;
+    for (int i = 0; i < 2'000'000; ++i) big += "frames 0\n";  // 18 MB of valid lines
+    const Outcome r = run(big);
+    EXPECT_EQ(r.status, kExitScript);
+    EXPECT_NE(r.messages.find("the script is larger than 16 MiB"), std::string::npos)
+        << r.messages.substr(0, 200);
+    EXPECT_TRUE(r.lines.empty());
 }
 
 TEST_F(Driver, TheTourVisitsEveryScreenAndShootsEach) {

@@ -52,12 +52,17 @@ class CardGame : public storytest::StoryTest {
     }
     void enterCards(uint64_t seed) {
         engine().random().seed(seed);
+        openGame();
+        if (HasFatalFailure()) return;
+        ASSERT_GT(framesUntilDeal(30), 0) << "the first level was not dealt";
+        settle();
+    }
+    // The card game through the screen table, set up and not yet dealt.
+    void openGame() {
         ASSERT_TRUE(ScreenRegistry::replaceScene("TzCardScene"));
         frames(1);
         game = screenAs<TzCardScene>();
         ASSERT_NE(game, nullptr);
-        ASSERT_GT(framesUntilDeal(30), 0) << "the first level was not dealt";
-        settle();
     }
     // Deals the level of that code through its own operation.
     void deal(int code) {
@@ -190,10 +195,8 @@ TEST_F(CardGame, TheGameMenusSecondCardLeadsIntoTheGame) {
 
 TEST_F(CardGame, SetUpParksEverythingAndDealsTheFirstLevelATenthLater) {
     launchToMenu();
-    ASSERT_TRUE(ScreenRegistry::replaceScene("TzCardScene"));
-    frames(1);
-    game = screenAs<TzCardScene>();
-    ASSERT_NE(game, nullptr);
+    openGame();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(game->levelCode, 0);
     ASSERT_EQ(game->faceDown.size(), 8u);
     ASSERT_EQ(game->fronts.size(), 8u);
@@ -334,18 +337,22 @@ TEST_F(CardGame, TheDealUsesEachWordOnceAPairAndRepeatsForASeed) {
 
 struct PairCase {
     const char* name;
-    int modePresses;     // mode button presses before play: 0 words, 1 sounds with words
+    int modePresses;     // mode button presses before play: 0 words, 1 sounds with words, 2 random
     bool firstSetFirst;  // which card is turned first
     bool right;
+    bool words;  // both cards show words (the random mode draws games until it deals that kind)
 };
 
 const PairCase kPairCases[] = {
-    {"WordsRightFirstSetFirst", 0, true, true},
-    {"WordsRightSecondSetFirst", 0, false, true},
-    {"WordsWrong", 0, true, false},
-    {"SoundsRightFirstSetFirst", 1, true, true},
-    {"SoundsRightSecondSetFirst", 1, false, true},
-    {"SoundsWrong", 1, false, false},
+    {"WordsRightFirstSetFirst", 0, true, true, true},
+    {"WordsRightSecondSetFirst", 0, false, true, true},
+    {"WordsWrong", 0, true, false, true},
+    {"SoundsRightFirstSetFirst", 1, true, true, false},
+    {"SoundsRightSecondSetFirst", 1, false, true, false},
+    {"SoundsWrong", 1, false, false, false},
+    {"RandomWordsRight", 2, false, true, true},
+    {"RandomSoundsRight", 2, true, true, false},
+    {"RandomSoundsWrong", 2, true, false, false},
 };
 
 class CardPair : public CardGame, public ::testing::WithParamInterface<PairCase> {};
@@ -354,7 +361,11 @@ TEST_P(CardPair, TurnsWithItsSoundsAndEndsOnTime) {
     const PairCase& c = GetParam();
     startCards();
     pressMode(c.modePresses);
-    const bool words = c.modePresses == 0;
+    const bool words = c.words;
+    for (int draw = 0; c.modePresses == 2 && game->showWords != words && draw < 50; ++draw) {
+        game->startGame();
+        settle();
+    }
     ASSERT_EQ(game->showWords, words);
 
     const int first = cardOfSet(c.firstSetFirst);
@@ -401,7 +412,8 @@ TEST_P(CardPair, TurnsWithItsSoundsAndEndsOnTime) {
         const int firstSet = wordOf(first) < 60 ? first : second;
         EXPECT_EQ(soundsSince(),
                   (std::vector<std::string>{soundOfWord(wordOf(firstSet)), "game2-xialuo.mp3"}));
-        const Point inBox = Point{kW / 3, 16} + Point{15, 91};
+        const float firstBoxX = game->levelCode == TzCardScene::kHighLevel ? 0.2f * kW : kW / 3;
+        const Point inBox = Point{firstBoxX, 16} + Point{15, 91};
         at(2.0);
         for (int i : {first, second}) {
             EXPECT_TRUE(near(word(i)->position(), inBox)) << "both words land on one point of the first box";
@@ -539,6 +551,20 @@ TEST_F(CardGame, TheModeButtonCyclesThroughTheModesAndRestsAfterEachChange) {
         at(s.rest);
         EXPECT_TRUE(game->modeOpen);
     }
+}
+
+TEST_F(CardGame, AModeChangeBeforeTheFirstDealDealsOneBoard) {
+    launchToMenu();
+    openGame();
+    if (HasFatalFailure()) return;
+    const int before = levelSounds();
+    tap(kModeButton);  // before the first game, due 0.1 s after set-up
+    EXPECT_EQ(game->gameMode, 1);
+    EXPECT_EQ(levelSounds(), before + 1);
+    const std::vector<int> deck = game->deck;
+    run(1s);
+    EXPECT_EQ(levelSounds(), before + 1) << "the first game came as well";
+    EXPECT_EQ(game->deck, deck);
 }
 
 TEST_F(CardGame, AModeChangeWithACardUpDealsAFreshBoard) {

@@ -79,6 +79,16 @@ class Feeding : public storytest::StoryTest {
         ASSERT_TRUE(g->stealRunning);
         ASSERT_NE(g->spiderIndex, -1);
     }
+    // The pause panel opened by the back key, continued once it froze, and closed again:
+    // 1.45 s of play, after which the frame has given touch back.
+    void pauseAndContinue() {
+        backKey();
+        mark();
+        at(1.15);
+        tap(child(TzBaseScene::kContinueTag)->position());
+        mark();
+        at(0.3);
+    }
     // The spiders not at their waiting places above the screen.
     int spidersDown() const {
         int n = 0;
@@ -271,6 +281,11 @@ TEST_F(Feeding, TouchingTheSpidersCakeOrTheSpiderChasesItAndStopsItsDrool) {
         mark();
         at(1);
         EXPECT_EQ(g->spider(s)->position(), g->getSpiderPosByIndex(s, true));
+        // Until the next spider is chosen, touching its cake chases it again.
+        tap(holderAt(s));
+        EXPECT_EQ(timesPlayed("g1-domn.mp3"), 2);
+        EXPECT_EQ(g->spiderIndex, s);
+        mark();
         // The next spider comes 1.5 s after the touch; the chased one took nothing.
         at(1.5);
         EXPECT_EQ(timesPlayed("g1-liukoushui.mp3"), 0);
@@ -508,6 +523,27 @@ TEST_F(Feeding, AWrongCakeSendsEverySpiderAndTheyTakeAllCakes) {
     EXPECT_TRUE(g->holder(0)->isVisible());
 }
 
+TEST_F(Feeding, AWrongCakeDrawsADelayForEverySpiderThoseBeyondTheCakesHangOffTheLeft) {
+    g->learnMode = false;
+    g->cakeCount = 2;
+    g->resetPos();
+    engine().random().seed(99);
+    g->playSpider();
+    // One delay a spider, the unused ones too, so the next question's draws stay in order.
+    eng::Random reference;
+    reference.seed(99);
+    for (int i = 0; i < 4; ++i) reference.lrand48();
+    EXPECT_EQ(engine().random().arc4random(), reference.arc4random());
+    mark();
+    at(0.5 + 0.6);
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(g->spider(i)->positionX(), -252);
+        EXPECT_GE(g->spider(i)->positionY(), -10);
+        EXPECT_LE(g->spider(i)->positionY(), 0);
+    }
+}
+
 // --- faults mended ---------------------------------------------------------------------
 
 TEST_F(Feeding, AStealNeverCountsACakeAlreadyGoneAndTheSpiderChoiceNeverHangs) {
@@ -566,12 +602,7 @@ TEST_P(FeedingSecondDrop, ASecondDropAfterTheAnswerGivesNoSecondQuestion) {
     const int other = answer == 0 ? 1 : 0;
     feed(right ? answer : other);
     // The pause panel gives touch back 0.3 s after continue, while the answer plays out.
-    backKey();
-    mark();
-    at(1.15);
-    tap(child(TzBaseScene::kContinueTag)->position());
-    mark();
-    at(0.3);
+    pauseAndContinue();
     ASSERT_TRUE(g->isTouchEnabled());
     clearLog();
     feed(other);
@@ -587,6 +618,23 @@ TEST_P(FeedingSecondDrop, ASecondDropAfterTheAnswerGivesNoSecondQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, FeedingSecondDrop, ::testing::Bool(),
                          [](const auto& param) { return param.param ? "Right" : "Wrong"; });
+
+TEST_F(Feeding, TouchingASpiderInTheQuizNeverStopsTheSteal) {
+    untilQuiz();
+    g->spiderIndex = 0;  // as a chase in the last stage leaves it
+    feed(g->answerIndex == 0 ? 1 : 0);
+    // Touch comes back through the pause panel while the spiders are down.
+    pauseAndContinue();
+    ASSERT_TRUE(g->isTouchEnabled());
+    clearLog();
+    tap(centreOf(g->spider(0)));
+    EXPECT_EQ(timesPlayed("g1-domn.mp3"), 0);
+    EXPECT_TRUE(g->stealRunning);
+    run(4s);
+    EXPECT_EQ(timesPlayed("g1-thief.mp3"), 1);
+    EXPECT_EQ(timesPlayed("g1-mooncake.mp3"), 1);
+    EXPECT_TRUE(g->holder(0)->isVisible());
+}
 
 TEST_F(Feeding, ThePanelOpeningMidDragPutsTheCakeBack) {
     touchDown(holderAt(0));

@@ -99,6 +99,20 @@ TEST_F(TextureCacheTest, APictureAnnouncingAHugeSizeIsRefusedBeforeDecoding) {
     EXPECT_TRUE(cache().addImage("edge.png"));
 }
 
+// A pixel limit for pictures from outside: the header's size decides before any decoding
+// (the patched header below would not decode at all), a picture within the limit decodes.
+TEST_F(TextureCacheTest, APixelLimitRefusesFromTheHeaderAndLetsSmallerPicturesThrough) {
+    std::string error;
+    EXPECT_TRUE(eng::decodeImage(pngHeader(3000, 3000), &error, 4'000'000).empty());
+    EXPECT_EQ(error, "picture too large");
+    EXPECT_TRUE(eng::decodeImage(jpegHeader(2100, 2000), &error, 4'000'000).empty());
+    EXPECT_EQ(error, "picture too large");
+    const std::vector<uint8_t> png = eng::encodePng(pbtest::gradient(20, 10));
+    EXPECT_EQ(eng::decodeImage(png, &error, 200).width, 20);
+    EXPECT_TRUE(eng::decodeImage(png, &error, 199).empty());
+    EXPECT_EQ(error, "picture too large");
+}
+
 TEST_F(TextureCacheTest, AJpegIsReadPastItsSegmentsToItsFrameHeader) {
     // A real JPEG, as SDL_image writes it, decodes: the size check reads its header right.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 12, 7, 32, SDL_PIXELFORMAT_RGBA32);
@@ -216,6 +230,16 @@ TEST_F(TextureCacheTest, FilesResolveAgainstTheAssetRootAndWritesAreAtomic) {
     files.setWritablePath("data");
     EXPECT_EQ(files.writablePath(), (std::filesystem::current_path() / "data").string() + "/");
     files.setWritablePath(writable_.path());
+    // So is a relative asset root (`--assets build/assets`): pictures load through it.
+    writePng("relative.png", pbtest::gradient(4, 4));
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path root = std::filesystem::path(assets_.path()).parent_path();
+    std::filesystem::current_path(root.parent_path());
+    files.setAssetRoot(root.filename().string());
+    std::filesystem::current_path(before);
+    EXPECT_EQ(files.assetRoot(), root.string());
+    EXPECT_TRUE(cache().addImage("relative.png"));
+    files.setAssetRoot(assets_.path());
 
     write("text.json", std::string("{\"a\":1}"));
     EXPECT_TRUE(files.isFileExist("text.json"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "engine/widgets/Label.hpp"
 #include "support/EngineFixture.hpp"
@@ -38,6 +39,26 @@ TEST_F(LabelTest, MissingFontFallsBackToDejaVuWithOneLogLine) {
     EXPECT_GT(b->contentSize().width, a->contentSize().width);  // a bigger size renders bigger
     EXPECT_EQ(fontLogLines(), 1u);
     EXPECT_TRUE(logged("NoSuchFont"));
+}
+
+// A font asset that is there but damaged is replaced as a missing one is, so the text shows.
+TEST_F(LabelTest, ADamagedFontFallsBackToDejaVuWithOneLogLine) {
+    const std::string broken = writable_.path() + "BrokenBold.ttf";
+    std::ofstream(broken, std::ios::binary) << "glyphs, honestly";
+    auto a = Label::create("[ 5s ]", broken, 45);
+    auto b = Label::create("[ 4s ]", broken, 45);
+    EXPECT_EQ(a->fontFile(), Label::fallbackFontFile(broken));
+    ASSERT_NE(a->texture(), nullptr);
+    EXPECT_GT(a->contentSize().width, 0);
+    EXPECT_GT(b->contentSize().width, 0);
+    const auto lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l.find("Label: cannot load the font") != std::string::npos &&
+                                       l.find("BrokenBold.ttf") != std::string::npos &&
+                                       l.find("DejaVuSans-Bold.ttf") != std::string::npos;
+                            }),
+              1);
 }
 
 TEST_F(LabelTest, ContentSizeFollowsTheRenderedText) {

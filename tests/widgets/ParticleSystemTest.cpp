@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <variant>
@@ -241,6 +242,29 @@ TEST_F(ParticleSystemTest, BadDescriptionsGiveAWorkingEmptyEmitterAndALogLine) {
     auto missing = ParticleSystem::create("no-such.plist");
     EXPECT_TRUE(missing->isEmpty());
     EXPECT_TRUE(logged("no-such.plist"));
+}
+
+// A description asking for a million particles gets the emitter's cap, with one log line.
+TEST_F(ParticleSystemTest, ACapacityAboveTheCapIsCappedWithOneLogLine) {
+    Description d = steady();
+    d["maxParticles"] = 1e6;
+    auto p = ParticleSystem::create(write(d));
+    ASSERT_FALSE(p->isEmpty());
+    EXPECT_EQ(p->params().maxParticles, ParticleSystem::kMaxParticlesPerEmitter);
+    const auto lines = logLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find(
+                                           "maxParticles 1000000 is more than an emitter may hold; "
+                                           "capped at 5000") != std::string::npos;
+                            }),
+              1);
+    stage(p);
+    run(2s);
+    EXPECT_EQ(p->particleCount(), ParticleSystem::kMaxParticlesPerEmitter);
+    auto within = ParticleSystem::create(write(steady(), "small.plist"));
+    EXPECT_EQ(within->params().maxParticles, 10u);
+    EXPECT_FALSE(logged("small.plist"));
 }
 
 TEST_F(ParticleSystemTest, RadiusModeCirclesTheOrigin) {

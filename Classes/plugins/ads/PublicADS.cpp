@@ -13,6 +13,7 @@
 #include "engine/base/Log.hpp"
 #include "engine/resources/FileUtils.hpp"
 #include "engine/resources/Settings.hpp"
+#include "engine/resources/Texture.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace {
@@ -214,33 +215,46 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
     }
     const std::string body = text(reply->body);
     eng::log("receiveData = %s", body.c_str());
+    // One parse, one picture request and one write of each file per reply, however many
+    // entries match: the last matching entry is the one whose texts are used, so it is the one
+    // whose picture is fetched.
     adlist::Parse parsed;
     const auto entries = adlist::matchingEntries(body, displayOrder, &parsed);
     if (parsed != adlist::Parse::Ok) return;
     eng::log("------------------------->json reader get serverArray");
-    for (const auto& entry : entries) {
-        imageReady = false;
-        eng::HttpRequest request;
-        request.url = entry.original;
-        request.tag = kImageTag;
-        request.connectTimeout = limits_.connectTimeout;
-        request.totalTimeout = limits_.totalTimeout;
-        request.maxBodyBytes = limits_.maxImageBytes;
-        request.keepAlive = eng::Ptr<eng::Ref>(imageTarget);
-        request.onComplete = [target = imageTarget, callback = imageCallback](const eng::HttpResponse& r) {
-            if (callback) callback(target, &r);
-        };
-        eng::Engine::current().http().send(std::move(request));
-        saveImageList(*reply);
-        setShowAds(body, true);
-    }
+    if (entries.empty()) return;
+    const adlist::Entry& entry = entries.back();
+    imageReady = false;
+    eng::HttpRequest request;
+    request.url = entry.original;
+    request.tag = kImageTag;
+    request.connectTimeout = limits_.connectTimeout;
+    request.totalTimeout = limits_.totalTimeout;
+    request.maxBodyBytes = limits_.maxImageBytes;
+    request.keepAlive = eng::Ptr<eng::Ref>(imageTarget);
+    request.onComplete = [target = imageTarget, callback = imageCallback](const eng::HttpResponse& r) {
+        if (callback) callback(target, &r);
+    };
+    eng::Engine::current().http().send(std::move(request));
+    saveImageList(*reply);
+    storeShowDecision(entry.subtitle.value_or(""));
 }
 
 void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
     if (!reply || released_) return;
     if (!reply->tag.empty()) eng::log("%s completed", reply->tag.c_str());
-    saveImageList(*reply);
-    imageReady = true;
+    std::string fault;
+    if (!reply->succeeded) {
+        fault = reply->status != 0 ? "status " + std::to_string(reply->status) : reply->error;
+        if (fault.empty()) fault = "transfer failed";
+    } else {
+        eng::decodeImage(reply->body, &fault, limits_.maxImagePixels);
+    }
+    if (!fault.empty()) {
+        eng::log("ads: the picture download failed (%s); the cached picture is kept", fault.c_str());
+        return;
+    }
+    if (saveImageList(*reply)) imageReady = true;
 }
 
 bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
@@ -251,12 +265,16 @@ bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
 }
 
 bool PublicADS::setShowAds(const std::string& text, bool flag) {
+    if (!flag) return storeShowDecision(std::nullopt);
+    return storeShowDecision(getCurrentAds(text)->subtitle.value_or(""));
+}
+
+bool PublicADS::storeShowDecision(const std::optional<std::string>& package) {
     bool show = false;
-    if (flag) {
-        eng::Ptr<ADS> ads = getCurrentAds(text);
-        const std::string package = ads->subtitle.value_or("");
-        const bool installed = JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package.c_str());
-        show = !installed && package.size() > 1;
+    if (package) {
+        const bool installed =
+            JNItools::callJavaStaticStringMathodgetbool("isAppInstalled", package->c_str());
+        show = !installed && package->size() > 1;
     }
     eng::log("################setShowAds  isshow:%d", show ? 1 : 0);
     eng::Settings& settings = eng::Engine::current().settings();
@@ -335,4 +353,6 @@ bool PublicADS::setADsShow(eng::Node* parent) {
 }
 
 // The cache files are named by full paths in the writable folder (which the engine keeps absolute).
-std::string PublicADS::writablePath() const { return eng::Engine::current().files().writablePath(); }
+std::string PublicADS::writablePath() const {
+    return eng::Engine::current().files().writablePath();
+}

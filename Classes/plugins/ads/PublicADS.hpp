@@ -44,12 +44,14 @@ class PublicADS : public eng::Ref {
     static constexpr const char* kImageTag = "RecommendImg.jpg";
     static constexpr const char* kShowSetting = "adsisshow";
 
-    // Limits of the two downloads. The list is a small JSON text, the picture one image.
+    // Limits of the two downloads. The list is a small JSON text, the picture one image shown
+    // in the popup: at most four design spaces (1280 x 768) of pixels, read from its header.
     struct NetworkLimits {
         eng::Seconds connectTimeout{10};
         eng::Seconds totalTimeout{30};
         size_t maxListBytes = 1024 * 1024;
         size_t maxImageBytes = 4 * 1024 * 1024;
+        uint64_t maxImagePixels = 4 * 1280 * 768;
     };
 
     // The singleton, made (constructed, then set up) on first use. Main thread.
@@ -104,6 +106,9 @@ class PublicADS : public eng::Ref {
     void setdownLoadImgCallback(eng::Ref* target, ReplyCallback method);
 
     void getRecommendFinish(eng::Ref* sender, const eng::HttpResponse* reply);
+    // Replaces "RecommendImg.jpg" only with a successful reply whose body decodes as a picture
+    // within the limits, and only then counts the picture as arrived; any other reply leaves
+    // the cached file as it was, with one log line.
     void downLoadImgBack(eng::Ref* sender, const eng::HttpResponse* reply);
 
     void setNetworkLimits(const NetworkLimits& limits) { limits_ = limits; }
@@ -117,6 +122,9 @@ class PublicADS : public eng::Ref {
   private:
     static void* getAds_thread_run(void* job);
     std::string writablePath() const;
+    // The offer decision for the entry's package (nullopt: no entry, the answer is false),
+    // logged and stored as "adsisshow" with one flush.
+    bool storeShowDecision(const std::optional<std::string>& package);
 
     std::string adsUrl;       // at most kTextCapacity - 1 characters
     std::string requestData;  // at most kTextCapacity - 1 characters

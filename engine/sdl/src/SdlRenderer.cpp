@@ -207,7 +207,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
 void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                 std::span<const int> indices) {
     if (vertices.empty()) return;
-    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;  // clipped away
+    if (clips_.hidesAll()) return;
     SDL_Texture* sdlTexture = nullptr;
     UploadedTexture* uploaded = nullptr;
     if (texture) {
@@ -291,39 +291,25 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
 }
 
 void SdlRenderer::pushClip(const Rect& designRect) {
-    // Pixel edges rounded outwards from the design rectangle, then met with the enclosing clip.
-    const int x0 = int(std::floor(designRect.minX() * sx_));
-    const int x1 = int(std::ceil(designRect.maxX() * sx_));
-    const int y0 = int(std::floor(outH_ - designRect.maxY() * sy_));
-    const int y1 = int(std::ceil(outH_ - designRect.minY() * sy_));
-    PixelRect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    if (designRect.size.width <= 0 || designRect.size.height <= 0) r.w = r.h = 0;
-    if (!clips_.empty()) {
-        const PixelRect& outer = clips_.back();
-        const int ix0 = std::max(r.x, outer.x), iy0 = std::max(r.y, outer.y);
-        const int ix1 = std::min(r.x + r.w, outer.x + outer.w), iy1 = std::min(r.y + r.h, outer.y + outer.h);
-        r = PixelRect{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
-    }
-    clips_.push_back(r);
+    clips_.push(designRect, sx_, sy_, outH_);
     applyClip();
 }
 
 void SdlRenderer::popClip() {
-    if (clips_.empty()) {
+    if (!clips_.pop()) {
         log("SdlRenderer: popClip() without a matching pushClip()");
         return;
     }
-    clips_.pop_back();
     applyClip();
 }
 
 void SdlRenderer::applyClip() {
     // SDL reads an empty rectangle as "no clipping"; drawTriangles() drops draws under one instead.
-    if (clips_.empty() || clips_.back().w <= 0 || clips_.back().h <= 0) {
+    if (clips_.empty() || clips_.hidesAll()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
-    const PixelRect& c = clips_.back();
+    const PixelRect& c = clips_.top();
     SDL_Rect rect{c.x, c.y, c.w, c.h};
     SDL_RenderSetClipRect(renderer_, &rect);
 }

@@ -1,11 +1,35 @@
 #include "engine/render/Renderer.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace eng {
 
 namespace {
 constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+}
+
+void ClipStack::push(const Rect& designRect, float sx, float sy, float outputHeight) {
+    const int x0 = int(std::floor(designRect.minX() * sx));
+    const int x1 = int(std::ceil(designRect.maxX() * sx));
+    const int y0 = int(std::floor(outputHeight - designRect.maxY() * sy));
+    const int y1 = int(std::ceil(outputHeight - designRect.minY() * sy));
+    PixelRect r{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    if (designRect.size.width <= 0 || designRect.size.height <= 0) r.w = r.h = 0;
+    if (!clips_.empty()) {
+        const PixelRect& outer = clips_.back();
+        const int ix0 = std::max(r.x, outer.x), iy0 = std::max(r.y, outer.y);
+        const int ix1 = std::min(r.x + r.w, outer.x + outer.w), iy1 = std::min(r.y + r.h, outer.y + outer.h);
+        r = PixelRect{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+    }
+    clips_.push_back(r);
+}
+
+bool ClipStack::pop() {
+    if (clips_.empty()) return false;
+    clips_.pop_back();
+    return true;
 }
 
 void drawQuad(Renderer& r, const Texture* texture, const Point corners[4], const Point uv[4], Color4B color) {

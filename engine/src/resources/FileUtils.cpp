@@ -10,15 +10,28 @@
 
 namespace eng {
 
+namespace {
+
+// A relative folder taken from the working folder (left as it is if that cannot be known).
+std::string absoluteFolder(std::string dir) {
+    if (dir.empty() || dir.front() == '/') return dir;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    return error ? dir : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+void FileUtils::setAssetRoot(std::string dir) {
+    // Kept absolute: a full path made from a relative root would otherwise be resolved against
+    // the root a second time by whoever reads it.
+    assetRoot_ = absoluteFolder(std::move(dir));
+}
+
 void FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir = "./";
     // Kept absolute: a relative name resolves against the asset root, so a relative writable
     // folder would have files written in one place and read back from another.
-    if (dir.front() != '/') {
-        std::error_code error;
-        std::filesystem::path absolute = std::filesystem::absolute(dir, error);
-        if (!error) dir = absolute.lexically_normal().string();
-    }
+    dir = absoluteFolder(dir.empty() ? "./" : std::move(dir));
     if (dir.back() != '/') dir.push_back('/');
     writablePath_ = std::move(dir);
 }

@@ -95,6 +95,10 @@ Image decodeImage(const std::vector<uint8_t>& bytes) {
 }
 
 Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
+    return decodeImage(bytes, error, std::numeric_limits<uint64_t>::max());
+}
+
+Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_t maxPixels) {
     auto fail = [&](const char* why) {
         if (error) *error = why;
         return Image{};
@@ -103,7 +107,8 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
     if (bytes.size() > size_t(std::numeric_limits<int>::max())) return fail("file too large");
     // A picture from outside (the downloaded ad picture) must not make us allocate gigabytes.
     if (auto size = announcedSize(bytes);
-        size && (size->first > kMaxImageSide || size->second > kMaxImageSide))
+        size && (size->first > kMaxImageSide || size->second > kMaxImageSide ||
+                 size->first * size->second > maxPixels))
         return fail("picture too large");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) return fail("not a readable picture");
@@ -111,8 +116,10 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error) {
     if (!decoded) return fail("not a readable picture");
     Image out = toRgba(decoded);
     SDL_FreeSurface(decoded);
-    if (out.empty() || out.width > kMaxImageSide || out.height > kMaxImageSide)
-        return fail(out.empty() ? "not a readable picture" : "picture too large");
+    if (out.empty()) return fail("not a readable picture");
+    if (out.width > kMaxImageSide || out.height > kMaxImageSide ||
+        uint64_t(out.width) * uint64_t(out.height) > maxPixels)
+        return fail("picture too large");
     return out;
 }
 

@@ -134,6 +134,14 @@ bool Label::initWithString(const std::string& text, const std::string& fontName,
             log("Label: font \"%s\" is not in the assets; using %s", fontName.c_str(), fontFile_.c_str());
     }
     const int points = std::max(1, int(std::lround(fontSize)));
+    // A font asset that cannot be loaded (damaged, not a font) is replaced as a missing one is.
+    if (const std::string fallback = fallbackFontFile(fontName);
+        fontFile_ != fallback && !FontCache::instance().open(fontFile_, points)) {
+        if (FontCache::instance().firstMiss(fontFile_))
+            log("Label: cannot load the font \"%s\" (%s); using %s", fontFile_.c_str(), TTF_GetError(),
+                fallback.c_str());
+        fontFile_ = fallback;
+    }
     if (!FontCache::instance().open(fontFile_, points)) {
         log("Label: cannot load the font \"%s\" (%s); the label stays empty", fontFile_.c_str(),
             TTF_GetError());

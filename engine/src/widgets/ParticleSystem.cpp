@@ -140,22 +140,25 @@ void ParticleSystem::makeEmpty(const std::string& file, const std::string& why) 
     texture_ = nullptr;
 }
 
-bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    Engine* engine = Engine::currentOrNull();
-    if (!engine) {
-        makeEmpty(plistFile, "no engine");
-        return false;
-    }
-    auto bytes = engine->files().readBytes(plistFile);
-    if (!bytes || bytes->empty()) {
-        makeEmpty(plistFile, "the file cannot be read");
+Image ParticleSystem::decodeEmbeddedTexture(const std::string& base64, std::string& error) {
+    auto decoded = base64Decode(base64);
+    if (decoded && looksCompressed(*decoded)) decoded = inflateBytes(*decoded);
+    Image image = decoded ? decodeImage(*decoded) : Image{};
+    if (image.empty()) error = "the embedded texture (textureImageData) is corrupt";
+    return image;
+}
+
+bool ParticleSystem::readDescription(const std::vector<uint8_t>& bytes, Description& out,
+                                     std::string& error) {
+    if (bytes.empty()) {
+        error = "the file cannot be read";
         return false;
     }
     plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes->data()), uint32_t(bytes->size()), &raw);
+    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), &raw);
     PlistPtr root(raw);
     if (!raw || plist_get_node_type(raw) != PLIST_DICT) {
-        makeEmpty(plistFile, "not a property-list dictionary");
+        error = "not a property-list dictionary";
         return false;
     }
 
@@ -203,23 +206,50 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         p.rotatePerSecond = {opt("rotatePerSecond"), opt("rotatePerSecondVariance")};
     }
     if (!missing.empty()) {
-        makeEmpty(plistFile, "missing or unreadable keys: " + missing);
+        error = "missing or unreadable keys: " + missing;
         return false;
     }
     if (capacity < 1) {
-        makeEmpty(plistFile, "maxParticles is " + std::to_string(capacity));
+        error = "maxParticles is " + std::to_string(capacity);
         return false;
     }
     if (p.life.value <= 0 && p.life.variance <= 0) {
-        makeEmpty(plistFile, "particles have no lifespan");
+        error = "particles have no lifespan";
         return false;
     }
-    p.maxParticles = unsigned(std::min(capacity, 1e6f));
+    out.askedParticles = double(capacity);
+    p.maxParticles = unsigned(std::min(capacity, float(kMaxParticlesPerEmitter)));
+    out.params = p;
+    out.duration = duration < 0 ? kDurationInfinity : double(duration);
+    out.textureFileName = text(raw, "textureFileName");
+    out.textureImageData = text(raw, "textureImageData");
+    if (out.textureFileName.empty() && out.textureImageData.empty()) {
+        error = "no texture";
+        return false;
+    }
+    return true;
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine) {
+        makeEmpty(plistFile, "no engine");
+        return false;
+    }
+    Description description;
+    std::string error;
+    auto bytes = engine->files().readBytes(plistFile);
+    if (!readDescription(bytes ? *bytes : std::vector<uint8_t>{}, description, error)) {
+        makeEmpty(plistFile, error);
+        return false;
+    }
+    if (description.askedParticles > kMaxParticlesPerEmitter)
+        log("ParticleSystem: \"%s\": maxParticles %.0f is more than an emitter may hold; capped at %u",
+            plistFile.c_str(), description.askedParticles, kMaxParticlesPerEmitter);
 
     // The texture: a file next to the description or in the assets, else the embedded picture.
-    const std::string textureName = text(raw, "textureFileName");
+    const std::string& textureName = description.textureFileName;
     Ptr<Texture> texture;
-    std::string error;
     if (!textureName.empty()) {
         const std::string besides = folderOf(plistFile) + textureName;
         if (!folderOf(plistFile).empty() && engine->files().isFileExist(besides))
@@ -227,18 +257,15 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         if (!texture && engine->files().isFileExist(textureName))
             texture = engine->textures().addImage(textureName, error);
     }
-    const std::string embedded = text(raw, "textureImageData");
-    if (!texture && !embedded.empty()) {
+    if (!texture && !description.textureImageData.empty()) {
         const std::string key = textureName.empty()
                                     ? engine->files().fullPathForFilename(plistFile) + "#textureImageData"
                                     : textureName;
         texture = engine->textures().textureForKey(key);
         if (!texture) {
-            auto decoded = base64Decode(embedded);
-            if (decoded && looksCompressed(*decoded)) decoded = inflateBytes(*decoded);
-            Image image = decoded ? decodeImage(*decoded) : Image{};
+            Image image = decodeEmbeddedTexture(description.textureImageData, error);
             if (image.empty()) {
-                makeEmpty(plistFile, "the embedded texture (textureImageData) is corrupt");
+                makeEmpty(plistFile, error);
                 return false;
             }
             texture = Texture::create(std::move(image), key);
@@ -246,14 +273,13 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
         }
     }
     if (!texture) {
-        makeEmpty(plistFile, textureName.empty() ? "no texture"
-                                                 : "the texture \"" + textureName + "\" cannot be loaded");
+        makeEmpty(plistFile, "the texture \"" + textureName + "\" cannot be loaded");
         return false;
     }
 
-    params_ = p;
+    params_ = description.params;
     texture_ = texture;
-    duration_ = duration < 0 ? kDurationInfinity : double(duration);
+    duration_ = description.duration;
     particles_.reserve(params_.maxParticles);
     resetSystem();
     return true;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <plist/plist.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include <optional>
 
 #include "engine/resources/SpriteFrameCache.hpp"
+#include "engine/resources/Texture.hpp"
+#include "engine/widgets/ParticleSystem.hpp"
 
 namespace fs = std::filesystem;
 
@@ -39,10 +40,6 @@ SurfacePtr decodeImage(const std::vector<unsigned char>& bytes, std::string& err
     if (!s) error = IMG_GetError();
     return s;
 }
-
-struct PlistDeleter {
-    void operator()(void* p) const { plist_free(static_cast<plist_t>(p)); }
-};
 
 uint32_t le(const std::vector<unsigned char>& b, size_t at, int bytes) {
     uint32_t v = 0;
@@ -158,48 +155,41 @@ class Checker {
         }
     }
 
+    // Read with the emitter's own reader, and the texture found the way the emitter finds it:
+    // the named file next to the description, then as an asset name, else the embedded picture.
     void particle(const Asset& a, const std::vector<unsigned char>& bytes) {
-        plist_t raw = nullptr;
-        plist_from_memory(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()),
-                          &raw);
-        std::unique_ptr<void, PlistDeleter> root(raw);
-        if (!raw || plist_get_node_type(raw) != PLIST_DICT) {
-            add(Problem::Type::Undecodable, a.name, "", "not a property list");
-            return;
-        }
-        for (const char* key : {"maxParticles", "particleLifespan", "startParticleSize"}) {
-            if (!plist_dict_get_item(raw, key)) {
-                add(Problem::Type::Undecodable, a.name, "", std::string("no ") + key);
-                return;
-            }
-        }
-        // A texture embedded in the description does; otherwise the named file next to it must.
-        if (plist_t data = plist_dict_get_item(raw, "textureImageData")) {
-            uint64_t length = 0;
-            if (plist_get_node_type(data) == PLIST_STRING && plist_get_string_ptr(data, &length) &&
-                length > 0) {
-                return;
-            }
-        }
-        plist_t nameNode = plist_dict_get_item(raw, "textureFileName");
-        uint64_t length = 0;
-        const char* name = nameNode && plist_get_node_type(nameNode) == PLIST_STRING
-                               ? plist_get_string_ptr(nameNode, &length)
-                               : nullptr;
-        if (!name || length == 0) {
-            add(Problem::Type::Undecodable, a.name, "", "names no texture");
-            return;
-        }
-        std::string textureName = (fs::path(a.name).parent_path() / std::string(name, length)).string();
-        auto textureBytes = readFile(dir_ / textureName);
-        if (!textureBytes) {
-            add(Problem::Type::Missing, a.name, "", "its texture " + textureName + " is missing");
-            return;
-        }
+        eng::ParticleSystem::Description description;
         std::string error;
-        if (!decodeImage(*textureBytes, error)) {
-            add(Problem::Type::Undecodable, a.name, "", "texture " + textureName + ": " + error);
+        if (!eng::ParticleSystem::readDescription(std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                                  description, error)) {
+            add(Problem::Type::Undecodable, a.name, "", error);
+            return;
         }
+        const std::string& name = description.textureFileName;
+        std::string textureName;
+        std::optional<std::vector<unsigned char>> textureBytes;
+        if (!name.empty()) {
+            const std::string besides = (fs::path(a.name).parent_path() / name).string();
+            for (const std::string& candidate : {besides, name}) {
+                textureBytes = readFile(dir_ / candidate);
+                textureName = textureBytes ? candidate : besides;
+                if (textureBytes) break;
+            }
+        }
+        std::string textureError;
+        if (textureBytes &&
+            !eng::decodeImage(std::vector<uint8_t>(textureBytes->begin(), textureBytes->end()), &textureError)
+                 .empty())
+            return;
+        if (!description.textureImageData.empty()) {
+            if (eng::ParticleSystem::decodeEmbeddedTexture(description.textureImageData, error).empty())
+                add(Problem::Type::Undecodable, a.name, "", error);
+            return;
+        }
+        if (!textureBytes)
+            add(Problem::Type::Missing, a.name, "", "its texture " + textureName + " is missing");
+        else
+            add(Problem::Type::Undecodable, a.name, "", "texture " + textureName + ": " + textureError);
     }
 
     void font(const Asset& a, const std::vector<unsigned char>& bytes) {

@@ -3,6 +3,7 @@
 // backend maps them to its surface (exact fit: x and y scaled independently).
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/base/Geometry.hpp"
 
@@ -27,6 +28,30 @@ class Renderer {
     // Restricts drawing to a design-space rectangle (nested clips intersect).
     virtual void pushClip(const Rect& designRect) = 0;
     virtual void popClip() = 0;
+};
+
+// An output rectangle in pixels, origin top left; w or h 0 shows nothing.
+struct PixelRect {
+    int x, y, w, h;
+};
+
+// The clip rectangles a backend draws under, in output pixels: a design-space rectangle's
+// edges are rounded outwards, then met with the clip around it.
+class ClipStack {
+  public:
+    // On an output of `outputHeight` pixels, the design space scaled by sx, sy.
+    void push(const Rect& designRect, float sx, float sy, float outputHeight);
+    // False when there was none to pop.
+    bool pop();
+    void clear() { clips_.clear(); }
+    bool empty() const { return clips_.empty(); }
+    // The innermost clip; only when not empty().
+    const PixelRect& top() const { return clips_.back(); }
+    // Whether the innermost clip leaves nothing to draw.
+    bool hidesAll() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
+
+  private:
+    std::vector<PixelRect> clips_;
 };
 
 // Appends the two triangles of a textured quad. `corners` are bottom left, bottom right,

@@ -11,7 +11,8 @@ namespace eng {
 
 class FileUtils {
   public:
-    void setAssetRoot(std::string dir) { assetRoot_ = std::move(dir); }
+    // A relative folder is made absolute from the working folder (empty: names as they are).
+    void setAssetRoot(std::string dir);
     const std::string& assetRoot() const { return assetRoot_; }
     // Always absolute (a relative folder is taken from the working folder) and ends with '/'.
     void setWritablePath(std::string dir);

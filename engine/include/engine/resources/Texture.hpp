@@ -24,6 +24,10 @@ inline constexpr int kMaxImageSide = 8192;
 // `error` saying why when given. Needs no display: decoding works before (and without) any window.
 Image decodeImage(const std::vector<uint8_t>& bytes);
 Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error);
+// The same, also refusing a picture of more than `maxPixels` (width x height): read from the
+// header before anything is decoded where the format announces its size, else after decoding.
+// For pictures from outside, which can be small in bytes and huge once decoded.
+Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_t maxPixels);
 Image loadImageFile(const std::string& fullPath);
 // PNG bytes of an image (empty on failure), and the same written to a file (false on failure);
 // for screenshots, and for tests that make their own pictures.

@@ -1,8 +1,8 @@
 #pragma once
 // A line (or lines, split at '\n') of text drawn from a TrueType font. The font is looked
 // up in the assets by name, with or without ".ttf" ("ArialRoundedMTBold" finds
-// "ArialRoundedMTBold.ttf"); a font that is not there is replaced by a DejaVu font of the
-// system, with one log line per missing name. The glyphs are rendered white into one
+// "ArialRoundedMTBold.ttf"); a font that is not there, or that is there but cannot be
+// loaded, is replaced by a DejaVu font of the system, with one log line per font. The glyphs are rendered white into one
 // texture and tinted with the node's colour when drawn, so setColor() costs nothing.
 // The content size is the rendered text's size in design units (1 pixel = 1 unit).
 #include <string>

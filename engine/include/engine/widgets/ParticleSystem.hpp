@@ -20,7 +20,8 @@
 //
 // A bad description (unreadable, a required key missing, no capacity, a texture that
 // cannot be loaded or decoded) gives an empty emitter: a node that never emits and counts
-// as finished, with one log line naming the file and the fault.
+// as finished, with one log line naming the file and the fault. A capacity above
+// kMaxParticlesPerEmitter is capped there, with one log line.
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ class ParticleSystem : public Node {
     enum class Mode { Gravity = 0, Radius = 1 };
     static constexpr double kDurationInfinity = -1;
     static constexpr float kSameAsStart = -1;  // finish size / min radius: keep the start value
+    // The most particles one emitter holds, whatever its description asks: a picture book's
+    // sparkles, snow and fireworks need a few hundred; each particle costs memory and time
+    // every frame.
+    static constexpr unsigned kMaxParticlesPerEmitter = 5000;
 
     // Never null (see above).
     static Ptr<ParticleSystem> create(const std::string& plistFile);
@@ -100,6 +105,21 @@ class ParticleSystem : public Node {
     size_t particleCount() const { return particles_.size(); }
     const Ptr<Texture>& texture() const { return texture_; }
     void setTexture(const Ptr<Texture>& texture) { texture_ = texture; }
+
+    // --- reading descriptions ------------------------------------------------------------
+    // What a description file says, read without an engine (the asset checker reads files
+    // with this too, so it accepts exactly what the emitter does). The texture is not loaded.
+    struct Description {
+        Params params;              // maxParticles already capped at kMaxParticlesPerEmitter
+        double askedParticles = 0;  // "maxParticles" as written
+        double duration = kDurationInfinity;
+        std::string textureFileName, textureImageData;  // at least one is not empty
+    };
+    // False with `error` saying why for a description the emitter refuses.
+    static bool readDescription(const std::vector<uint8_t>& bytes, Description& out, std::string& error);
+    // The picture of a "textureImageData" text (base64 of a picture, gzipped or not); empty,
+    // with `error` set, when it is corrupt or inflates beyond 64 MiB.
+    static Image decodeEmbeddedTexture(const std::string& base64, std::string& error);
 
     // Emits and moves the particles by dt seconds (the scheduler calls it every frame).
     void update(Seconds dt) override;

@@ -114,10 +114,7 @@ class SdlRenderer : public Renderer {
     std::optional<Rect> viewport_;
     Color4B clear_{0, 0, 0, 255};
     std::function<void(SdlRenderer&)> overlay_;
-    struct PixelRect {
-        int x, y, w, h;
-    };
-    std::vector<PixelRect> clips_;
+    ClipStack clips_;
     unsigned generation_ = 1;
     size_t uploads_ = 0;
     struct Buffers;  // SDL vertex storage, reused between calls
