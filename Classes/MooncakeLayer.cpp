@@ -272,9 +272,10 @@ bool MooncakeLayer::init() {
                            .scale = 0.7f});
     addRow({.picture = "Y2_no3.png", .parent = sign, .at = {145, 117}, .tag = kCakeNumberTag, .scale = 0});
 
+    if (cakeSprite) cakeSprite->runAction(repeatForever(animation("Y2_Cake%d.png", 1, 2)));
+    // The narration plays even when the cake could not be made.
+    audio().playEffect("g3-pangbai1.mp3");
     if (cakeSprite) {
-        cakeSprite->runAction(repeatForever(animation("Y2_Cake%d.png", 1, 2)));
-        audio().playEffect("g3-pangbai1.mp3");
         cakeSprite->runAction(sequence(delay(4.5s), ease(Ease::BounceOut, moveBy(2s, {0, 500})),
                                        callFunc([this] { cakejumpAduio(); })));
     }

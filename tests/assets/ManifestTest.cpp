@@ -174,6 +174,12 @@ TEST(Manifest, RolesNameThePicturesThatFollowUntilTheNextRoleOrScreen) {
                                    [](const assetpack::Frame& f) { return f.name == "main_1.png"; });
     ASSERT_NE(more, menuFrames.end());
     EXPECT_EQ(more->role, "more button");
+    // The word-cake game's end board: its retry button sits beside words and is no word itself.
+    const auto& cakeFrames = builtIn.find("mooncaseImage.plist")->frames;
+    const auto retry = std::find_if(cakeFrames.begin(), cakeFrames.end(),
+                                    [](const assetpack::Frame& f) { return f.name == "g30003.png"; });
+    ASSERT_NE(retry, cakeFrames.end());
+    EXPECT_EQ(retry->role, "retry button");
 }
 
 TEST(AtlasPacker, PlacesFramesApartInsideThePowerOfTwoTexture) {

@@ -113,6 +113,12 @@ class WordCake : public storytest::StoryTest {
         for (int i = 0; i < 60 * 8 && !g->failOpen; ++i) frames(1);
         ASSERT_TRUE(g->failOpen);
     }
+    // The sticker burst on show (null when there is none).
+    eng::Node* sticker() const {
+        for (const auto& c : g->children())
+            if (c->tag() == MooncakeLayer::kStickerTag) return c.get();
+        return nullptr;
+    }
     int stickers() const {
         int n = 0;
         for (const auto& c : g->children()) n += c->tag() == MooncakeLayer::kStickerTag;
@@ -264,7 +270,8 @@ TEST_F(WordCake, ARightAnswerCountsShowsThePieceAndSaysTheWord) {
     EXPECT_TRUE(MooncakeLayer::pieceOf(child(blank))->isVisible());
     EXPECT_EQ(MooncakeLayer::pieceOf(child(blank))->zOrder(), 100);
     EXPECT_EQ(stickers(), 1);
-    tapNode(rightOption());  // a second tap on the same word
+    EXPECT_EQ(sticker()->position(), child(blank)->position());  // on the board of the piece
+    tapNode(rightOption());                                      // a second tap on the same word
     EXPECT_EQ(g->rightCount, 1);
     EXPECT_EQ(effectsPlayed().size(), 2u);
 
@@ -286,6 +293,7 @@ TEST_F(WordCake, AWrongAnswerShowsTheRightPieceAfterASecondAndSaysTheWordAgain) 
     EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{"g3-wrong.mp3"}));
     EXPECT_EQ(g->rightCount, 0);
     EXPECT_EQ(stickers(), 1);
+    EXPECT_EQ(sticker()->position(), (right->position() + eng::Point{0, 50}));  // over the right option
     at(1.0 - 1.0 / 60);
     EXPECT_FALSE(MooncakeLayer::pieceOf(child(blank))->isVisible());
     EXPECT_TRUE(right->isVisible());
@@ -331,6 +339,11 @@ TEST_F(WordCake, TheOptionsOfAWordDifferAndNeverOfferTheLeftOutPieces) {
         for (eng::Node* option : raised) tags.insert(option->tag());
         EXPECT_EQ(tags.size(), 3u);
         EXPECT_TRUE(tags.count(g->blankTag + 100));
+        // The word's boards stand in order where a word of its length stands.
+        const std::vector<eng::Point> two{{426, 292}, {676, 292}}, three{{402, 294}, {605, 291}, {808, 281}};
+        std::vector<eng::Point> places;
+        for (const auto& board : g->currentWordArray) places.push_back(board->position());
+        EXPECT_EQ(places, places.size() == 2 ? two : three);
         for (int never : {206, 211, 214})
             if (never != g->blankTag + 100) {
                 EXPECT_FALSE(tags.count(never));
@@ -338,6 +351,43 @@ TEST_F(WordCake, TheOptionsOfAWordDifferAndNeverOfferTheLeftOutPieces) {
         answer(false);
         run(1.6s);
     }
+}
+
+TEST_F(WordCake, WhileTwentyEightAnswersAreRightEveryWordComesFromAFreshBatch) {
+    untilQuestion(25);
+    g->animalIndex = 4;
+    g->rightCount = 28;
+    for (int word = 0; word < 2; ++word) {
+        SCOPED_TRACE(word);
+        eng::Node* oldBoard = child(101);
+        answer(false);
+        run(2.6s);  // the next word
+        EXPECT_EQ(g->wordzuArray.size(), 7u);
+        EXPECT_NE(child(101), oldBoard);  // the boards were built anew
+    }
+}
+
+TEST_F(WordCake, TheFifthAnimalsTimeBarAllowsFiftyFiveSecondsAndItsRetryStartsAtTwenty) {
+    // The dog's quiz: its first word starts the bar, the clock warns at 52 s, time runs out at 55 s.
+    at(kStreetUp);
+    g->animalIndex = 4;
+    g->rightCount = 20;
+    at(kBarStarts);
+    ASSERT_NE(g->bloodBar, nullptr);
+    answer(true);  // one right answer of the dog's try
+    ASSERT_EQ(g->rightCount, 21);
+    at(kBarStarts + 52 - 1.0 / 60);
+    EXPECT_EQ(timesPlayed("g3-timeout.mp3"), 0);
+    at(kBarStarts + 52);
+    EXPECT_EQ(timesPlayed("g3-timeout.mp3"), 1);
+    at(kBarStarts + 55 - 1.0 / 60);
+    EXPECT_TRUE(g->answerAllowed);
+    at(kBarStarts + 55);
+    EXPECT_FALSE(g->answerAllowed);
+    untilButtons();
+    tapNode(g->retryButton);
+    run(0.6s);
+    EXPECT_EQ(g->rightCount, 20);
 }
 
 TEST_F(WordCake, EveryAnimalNeedsItsCountOfRightAnswersAndGetsItsGift) {
