@@ -22,6 +22,8 @@ bool TzBaseScene::init() {
     stopOpen = true;
     gamePaused = false;
     panel_ = Panel::Playing;
+    // The replay dialog's own button, decoded now rather than when a game asks for the dialog.
+    preload({"y10004.png"});
 
     addRow({.picture = "y1greyLayer.png",
             .from = From::File,

@@ -27,6 +27,8 @@ bool YStoy_fifteen::init() {
     talkCount = 0;
     lights.clear();
     loadAtlas("stoy15Images.plist");
+    // The page moves on to page 16 by itself: its pictures are decoded while this page plays.
+    prefetchScreen(pageClassName(16));
 
     addRows({
         {.picture = "y1p15bg.png",
