@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -125,6 +126,11 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_
         const int n = env ? std::atoi(env) : 1;
         return n >= 1 && n <= 10 ? n : 1;
     }();
+    // Pictures are decoded on the loader threads and on the main thread. The decoders share
+    // SDL's pixel-format cache, whose own lock our tools cannot see, so one decode runs at a
+    // time: the order is then plain to see, and the work still stays off the main thread.
+    static std::mutex decoding;
+    std::lock_guard lock(decoding);
     for (int extra = 1; extra < repeat; ++extra) {
         if (SDL_RWops* again = SDL_RWFromConstMem(bytes.data(), int(bytes.size())))
             if (SDL_Surface* thrown = IMG_Load_RW(again, 1)) SDL_FreeSurface(thrown);
