@@ -1,5 +1,6 @@
 #include "resources/ImageLoader.hpp"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 #include "engine/resources/FileUtils.hpp"
@@ -59,7 +60,12 @@ bool ImageJob::done() const {
 ImageLoader::ImageLoader(int threads) {
     // The decoders' one-time set-up is global state: done here, before any thread decodes.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this] {
+            work();
+            // SDL keeps a decode's error text per thread; a thread SDL did not make frees it here.
+            SDL_TLSCleanup();
+        });
 }
 
 ImageLoader::~ImageLoader() {
