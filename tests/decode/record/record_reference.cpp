@@ -3,8 +3,8 @@
 // of the placeholder pack and of a few labels. Its output is committed beside the tests
 // (tests/decode/pictures/, tests/decode/reference-*.txt, tests/widgets/labels/); the tests
 // compare the new decoders with it. Not part of the build (SDL_image is no dependency any more):
-//   g++ -std=c++20 -O2 tests/decode/record/record_reference.cpp -o /tmp/record \
-//       $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_ttf libpng libjpeg)
+//   g++ -std=c++20 -O2 tests/decode/record/record_reference.cpp -o /tmp/record
+//       $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_ttf libpng libjpeg)   (one line)
 //   /tmp/record pictures tests/decode/pictures > tests/decode/reference-pictures.txt
 //   /tmp/record pack build/assets > tests/decode/reference-pack.txt
 //   /tmp/record labels tests/widgets/labels > tests/widgets/labels/reference.txt
