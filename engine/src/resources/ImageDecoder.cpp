@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "engine/resources/FileUtils.hpp"
 #include "engine/resources/Texture.hpp"
 #include "resources/ImageCodecs.hpp"
 
@@ -157,13 +156,6 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_
     Image out = decode(why);
     if (out.empty()) return fail(why.empty() ? "not a readable picture" : why);
     return out;
-}
-
-Image loadImageFile(const std::string& fullPath) {
-    FileUtils files;
-    files.setAssetRoot("");
-    auto bytes = files.readBytes(fullPath);
-    return bytes ? decodeImage(*bytes) : Image{};
 }
 
 }  // namespace eng

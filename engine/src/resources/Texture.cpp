@@ -2,7 +2,16 @@
 
 #include <utility>
 
+#include "engine/resources/FileUtils.hpp"
+
 namespace eng {
+
+Image loadImageFile(const std::string& fullPath) {
+    FileUtils files;
+    files.setAssetRoot("");
+    auto bytes = files.readBytes(fullPath);
+    return bytes ? decodeImage(*bytes) : Image{};
+}
 
 Ptr<Texture> Texture::create(Image image, std::string key) {
     if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) return nullptr;
