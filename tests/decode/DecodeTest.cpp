@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -126,6 +129,35 @@ TEST(Decode, TheSignatureDecidesTheFormatNotTheName) {
     }
 }
 
+// The PNG chunk checksum (CRC-32), so a test can damage what a chunk holds and still write a
+// chunk whose checksum is right.
+uint32_t crc32(const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// The PNG with the data of its (one) IDAT chunk cut to `share`, every checksum right: the file
+// is well formed, only the image data ends early.
+std::vector<uint8_t> shortImageData(std::vector<uint8_t> b, double share) {
+    size_t at = 8;
+    while (at + 12 <= b.size() && std::memcmp(b.data() + at + 4, "IDAT", 4) != 0)
+        at += 12 + (size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3]);
+    const size_t length = size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3];
+    const size_t kept = size_t(double(length) * share);
+    std::vector<uint8_t> out(b.begin(), b.begin() + long(at));
+    const uint8_t header[4] = {uint8_t(kept >> 24), uint8_t(kept >> 16), uint8_t(kept >> 8), uint8_t(kept)};
+    out.insert(out.end(), header, header + 4);
+    out.insert(out.end(), b.begin() + long(at + 4), b.begin() + long(at + 8 + kept));
+    const uint32_t crc = crc32(out.data() + at + 4, kept + 4);
+    for (int i = 3; i >= 0; --i) out.push_back(uint8_t(crc >> (8 * i)));
+    out.insert(out.end(), b.begin() + long(at + 12 + length), b.end());
+    return out;
+}
+
 // Cut anywhere, or with one byte changed, a file fails whole: no partial picture.
 TEST(Decode, ATruncatedOrDamagedFileIsAFailedDecode) {
     struct Case {
@@ -148,11 +180,21 @@ TEST(Decode, ATruncatedOrDamagedFileIsAFailedDecode) {
         {"rgba8-interlaced.png", "interlaced, cut in half", cut(0.5)},
         {"palette8.png", "palette, cut in half", cut(0.5)},
         {"rgba8.png", "a byte of the image data changed", flip(0.5)},
+        {"rgba8.png", "image data cut short in intact chunks",
+         [](std::vector<uint8_t>& b) { b = shortImageData(b, 0.6); }},
+        {"rgba8-interlaced.png", "interlaced, image data cut short in intact chunks",
+         [](std::vector<uint8_t>& b) { b = shortImageData(b, 0.6); }},
         {"grey16.png", "a byte of the header changed", [](std::vector<uint8_t>& b) { b[24] ^= 1; }},
         {"baseline.jpg", "cut at a tenth", cut(0.1)},
         {"baseline.jpg", "cut in half", cut(0.5)},
         {"baseline.jpg", "without its end marker", dropTail(2)},
         {"progressive.jpg", "progressive, cut in half", cut(0.5)},
+        {"baseline.jpg", "cut in half, then a proper end marker",
+         [](std::vector<uint8_t>& b) {
+             b.resize(b.size() * 3 / 4);
+             b.push_back(0xFF);
+             b.push_back(0xD9);
+         }},
         {"progressive.jpg", "progressive, without its last scan's end", dropTail(40)},
         {"baseline.jpg", "an end marker in the middle of the scan",
          [](std::vector<uint8_t>& b) {
