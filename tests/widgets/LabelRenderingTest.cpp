@@ -65,4 +65,15 @@ TEST_F(LabelRendering, SizesAndPixelsMatchThePreviousRenderer) {
     EXPECT_EQ(cases, 8);
 }
 
+// A final newline ends the last line and starts no other; newlines before it do.
+TEST_F(LabelRendering, AFinalNewlineAddsNoEmptyLine) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const eng::Size one = eng::Label::create("abc", font, 20)->contentSize();
+    EXPECT_EQ(eng::Label::create("abc\n", font, 20)->contentSize(), one);
+    const eng::Size two = eng::Label::create("abc\n\n", font, 20)->contentSize();
+    EXPECT_EQ(two.width, one.width);
+    EXPECT_EQ(two.height, 48) << "two lines of 24";
+    EXPECT_EQ(eng::Label::create("\nabc", font, 20)->contentSize(), two);
+}
+
 }  // namespace

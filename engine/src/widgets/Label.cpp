@@ -128,10 +128,11 @@ std::vector<char32_t> codePoints(const std::string& text) {
     return out;
 }
 
-// Renders text white on transparent, lines split at '\n' and set flush left, one line height
-// apart: each glyph hinted and anti-aliased at its whole-pixel pen position, the pen moving
-// by the hinted advances. A line is as wide as its ink and its advances reach; the picture is
-// as wide as its widest line. Empty when nothing could be rendered.
+// Renders text white on transparent, lines split at '\n' (a final one adds no empty line) and
+// set flush left, one line height apart: each glyph hinted and anti-aliased at its whole-pixel
+// pen position, the pen moving by the hinted advances. A line is as wide as its ink and its
+// advances reach; the picture is as wide as its widest line. Empty when nothing could be
+// rendered.
 Image renderText(const OpenFont& font, const std::string& text, std::string& error) {
     struct Glyph {
         int x = 0, y = 0;  // top left of its bitmap in the line, before the line's shift
@@ -145,7 +146,9 @@ Image renderText(const OpenFont& font, const std::string& text, std::string& err
     std::vector<Line> lines(1);
     FT_Face face = font.face;
     FT_Pos pen = 0;
-    for (char32_t cp : codePoints(text)) {
+    std::vector<char32_t> points = codePoints(text);
+    if (!points.empty() && points.back() == '\n') points.pop_back();  // ends the last line, adds none
+    for (char32_t cp : points) {
         Line& line = lines.back();
         if (cp == '\n') {
             line.maxX = std::max(line.maxX, int(pen >> 6));
