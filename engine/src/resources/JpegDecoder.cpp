@@ -4,6 +4,11 @@
 #include <jerror.h>
 // clang-format on
 
+// Rows are read straight into RGBA, which libjpeg-turbo's colour-space extensions allow.
+#ifndef JCS_ALPHA_EXTENSIONS
+#error "the JPEG decoder needs libjpeg-turbo (JCS_EXT_RGBA); plain libjpeg lacks it"
+#endif
+
 #include <csetjmp>
 #include <memory>
 #include <vector>
