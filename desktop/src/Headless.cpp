@@ -352,7 +352,9 @@ int runHeadless(const Options& options, std::ostream& err) {
     };
     output.screenshot = [&](const std::string& path) {
         output.draw();
-        return gl ? glue::glesRenderer()->saveScreenshot(path) : renderer->saveScreenshot(path);
+        return writeThroughTemporary(path, [&](const std::string& file) {
+            return gl ? glue::glesRenderer()->saveScreenshot(file) : renderer->saveScreenshot(file);
+        });
     };
     Driver driver(trace, host, output, times ? &*times : nullptr, err);
     const int status = driver.run(*script, options.script);

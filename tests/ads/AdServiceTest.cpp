@@ -341,6 +341,7 @@ struct PictureCase {
     // Sets the server up and answers the "original" address of the list's entry.
     std::function<std::string(AdTest&, pbtest::HttpTestServer&)> setUp;
     size_t maxImageBytes = PublicADS::NetworkLimits{}.maxImageBytes;
+    const char* cause = "";  // what the log line names
 };
 
 class AdPictureTest : public AdServiceTest, public ::testing::WithParamInterface<PictureCase> {};
@@ -359,6 +360,7 @@ TEST_P(AdPictureTest, KeepsTheCachedPictureAndShowsNoPopup) {
     EXPECT_TRUE(logged("RecommendImg.jpg completed"));
     EXPECT_EQ(file("RecommendImg.jpg"), "earlier picture");
     EXPECT_EQ(logCount("ads: the picture download failed ("), 1);
+    EXPECT_EQ(logCount(std::string("ads: the picture download failed (") + GetParam().cause), 1);
     EXPECT_EQ(logCount("the cached picture is kept"), 1);
     EXPECT_EQ(storedShow(), true);
     EXPECT_FALSE(PublicADS::sharedPublicADS()->isImageReady());
@@ -389,7 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, AdPictureTest,
     ::testing::Values(PictureCase{"NotAnImage", pictureAnswer(200, "<html>not a picture</html>")},
                       PictureCase{"EmptyBody", pictureAnswer(200, "")},
-                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>")},
+                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>"), PictureCase{}.maxImageBytes,
+                                  "HTTP status 500"},
                       PictureCase{"Http404WithAPictureBody",
                                   [](AdTest& test, pbtest::HttpTestServer& s) {
                                       return pictureAnswer(404, AdTest::picture())(test, s);
@@ -410,12 +413,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](AdTest&, pbtest::HttpTestServer& s) {
                                       s.hang("/img.png");
                                       return s.url("/img.png");
-                                  }},
+                                  },
+                                  PictureCase{}.maxImageBytes, "Operation timed out"},
                       PictureCase{"RefusedAddress",
                                   [](AdTest&, pbtest::HttpTestServer&) {
                                       return pbtest::HttpTestServer::refusedUrl("/img.png");
                                   }},
-                      PictureCase{"LargerThanTheCap", pictureAnswer(200, std::string(4096, 'x')), 1024},
+                      PictureCase{"LargerThanTheCap", pictureAnswer(200, std::string(4096, 'x')), 1024,
+                                  "response body larger than 1024 bytes"},
                       PictureCase{"HugeOnceDecoded",
                                   [](AdTest& test, pbtest::HttpTestServer& s) {
                                       return pictureAnswer(200, hugeOnceDecoded())(test, s);
