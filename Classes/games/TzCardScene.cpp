@@ -300,16 +300,17 @@ bool TzCardScene::onTouchBegan(const Touch& touch) {
 }
 
 void TzCardScene::changeMode() {
-    const int face = kFirstModeFace + int(rules_.changeMode());
+    const int mode = int(rules_.changeMode());
     audio().stopAllEffects();
     audio().playEffect(kModeClick);
-    modeFace_->setDisplayFrame(frameNamed(numbered("select%04d.png", face)));
+    modeFace_->setDisplayFrame(frameNamed(numbered("select%04d.png", kFirstModeFace + mode)));
     // The game runs no actions on its layer (its timers are scheduled call-backs), so there is
     // nothing of its own to stop there; a delayed call-back the frame runs on the layer stays.
     cancelOwnTimers();
     scheduleUpdate();
     startGame();
-    scheduleOnce(&TzCardScene::openAllClick, kModeRestPerMode * double(face - kFirstModeFace) + kModeRest);
+    // The button rests 0.49, 0.73 or 0.97 s by the new mode.
+    scheduleOnce(&TzCardScene::openAllClick, kModeRestPerMode * double(mode) + kModeRest);
 }
 
 void TzCardScene::turnCard(int i) {
@@ -327,15 +328,11 @@ void TzCardScene::turnCard(int i) {
 void TzCardScene::showPair(const Turn& turn) {
     const Point box = boxPoints_[size_t(turn.box)];
     for (int i : {turn.first, turn.second}) {
-        const bool firstSet = rules_.board().cards()[size_t(i)].set == Set::First;
+        // The first-set card speaks its word again as the pair leaves.
+        const bool speaks = rules_.board().cards()[size_t(i)].set == Set::First;
+        auto leave = callFunc([this, i, speaks] { speaks ? selectRight1(i) : selectRight(i); });
         cards_[size_t(i)].word->runAction(
-            sequence(delay(kJudgeAfter), callFunc([this, i, firstSet] {
-                         if (firstSet)
-                             selectRight1(i);
-                         else
-                             selectRight(i);
-                     }),
-                     spawn(moveTo(kToBox, box + kInBox), scaleTo(kToBox, 1.0f)),
+            sequence(delay(kJudgeAfter), leave, spawn(moveTo(kToBox, box + kInBox), scaleTo(kToBox, 1.0f)),
                      sequence(scaleTo(kBoxPulse, 1.2f), scaleTo(kBoxPulse, 1.0f)),
                      callFunc([this] { openAllTouch(); })));
     }
