@@ -291,7 +291,7 @@ void TzMooncake::mouseHappy() {
 }
 
 void TzMooncake::playKoushui() {
-    droolIds_.push_back(audio().playEffect("g1-liukoushui.mp3"));
+    audio().playEffect("g1-liukoushui.mp3");
 }
 
 void TzMooncake::playAnimalAnimation(ANIMAL_INDEX which, ANIMAL_ACTION action) {
@@ -526,19 +526,8 @@ void TzMooncake::comeSpider() {
     s->runAction(repeat(animate(spiderAnimations[kDrool]), 5));
     s->runAction(hangDown(p, 3));
     stealRunning = true;
-    stopDrool();
-    droolAction_ =
-        Ptr<Action>(runAction(repeat(sequence(delay(0.9s), callFunc([this] { playKoushui(); })), 4)));
-}
-
-void TzMooncake::stopDrool() {
-    if (droolAction_) {
-        stopAction(droolAction_.get());
-        droolAction_ = nullptr;
-    }
-    for (int id : droolIds_)
-        if (id >= 0) audio().stopEffect(id);
-    droolIds_.clear();
+    // The drool is the layer's: a chase or a steal stops the spider, not its four drools.
+    runAction(repeat(sequence(delay(0.9s), callFunc([this] { playKoushui(); })), 4));
 }
 
 void TzMooncake::playSpider() {
@@ -563,7 +552,6 @@ void TzMooncake::playSpider() {
 void TzMooncake::steal() {
     audio().playEffect("g1-thief.mp3");
     if (learnMode) {
-        stopDrool();
         if (Node* s = spider(spiderIndex)) {
             s->stopAllActions();
             s->runAction(repeat(animate(spiderAnimations[kSneakAway]), 2));
@@ -596,7 +584,6 @@ void TzMooncake::steal() {
 
 void TzMooncake::chase() {
     audio().playEffect("g1-domn.mp3");
-    stopDrool();
     if (Node* s = spider(spiderIndex)) {
         s->stopAllActions();
         s->runAction(moveTo(1s, getSpiderPosByIndex(spiderIndex, true)));

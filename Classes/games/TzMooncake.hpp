@@ -131,13 +131,8 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     bool spiderCanTake(int index) const;
     void steal();
     void chase();
-    // The drool of the spider now out stops: its remaining repeats and the sounds playing.
-    void stopDrool();
     // The end of a touch that held a holder, dropped at `p` (onAnimal: over the animal).
     void dropHolder(eng::Point p, bool onAnimal);
     void finishTouch();
     bool isHolder(const eng::Node* node) const;
-
-    eng::Ptr<eng::Action> droolAction_;
-    std::vector<int> droolIds_;  // the drools of the spider now out
 };

@@ -1,11 +1,13 @@
 // The feeding game on a seeded random source: set-up, the words spoken by the cakes, feeding,
-// the spider coming, stealing and chased, stage repetition after a theft, the idle voice, the
-// cloud, the quiz's right and wrong answers and the horn, and the faults mended (a steal of a
-// cake already fed, a second spider, a second drop in the quiz, the drool going on, a drag cut
-// by the pause panel).
+// the spider coming, stealing and chased (its four drools heard whenever it is chased), stage
+// repetition after a theft, the idle voice, the cloud, the quiz's right and wrong answers and
+// the horn, and the faults mended (a steal of a cake already fed, a second spider, a second drop
+// in the quiz, a drag cut by the pause panel).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <set>
 
 #include "ScreenRegistry.hpp"
@@ -33,6 +35,7 @@ class Feeding : public storytest::StoryTest {
         frames(1);
         g = screenAs<TzMooncake>();
         ASSERT_NE(g, nullptr);
+        for (int i = 0; i < 4; ++i) waiting_[size_t(i)] = g->spider(i)->positionY();
     }
     eng::Point holderAt(int i) const { return centreOf(g->holder(i)); }
     // A cake dragged from its place onto the animal (or elsewhere), all in one frame.
@@ -89,6 +92,12 @@ class Feeding : public storytest::StoryTest {
         mark();
         at(0.3);
     }
+    // The spider that has just left its waiting place above the screen, -1 none.
+    int comingSpider() const {
+        for (int i = 0; i < 4; ++i)
+            if (g->spider(i)->positionY() < waiting_[size_t(i)] && waiting_[size_t(i)] > 1100) return i;
+        return -1;
+    }
     // The spiders not at their waiting places above the screen.
     int spidersDown() const {
         int n = 0;
@@ -97,6 +106,7 @@ class Feeding : public storytest::StoryTest {
     }
 
     TzMooncake* g = nullptr;
+    std::array<float, 4> waiting_{};  // the spiders' heights at set-up
 };
 
 TEST_F(Feeding, SetUpStartsStageOneWithThreeCakesAndTheirWords) {
@@ -262,22 +272,16 @@ TEST_F(Feeding, ASpiderComesAfterOnePointFiveSecondsAndStealsFiveSecondsLater) {
     EXPECT_EQ(g->spider(s)->position(), g->getSpiderPosByIndex(s, true));
 }
 
-TEST_F(Feeding, TouchingTheSpidersCakeOrTheSpiderChasesItAndStopsItsDrool) {
+TEST_F(Feeding, TouchingTheSpidersCakeOrTheSpiderChasesIt) {
     for (bool bySpider : {false, true}) {
         SCOPED_TRACE(bySpider);
         untilSpider(8);
         const int s = g->spiderIndex;
-        frames(60);  // the first drool has begun
-        auto drooling = [this] {
-            return std::any_of(audio().effects.begin(), audio().effects.end(),
-                               [](const auto& e) { return e.path.ends_with("g1-liukoushui.mp3"); });
-        };
-        ASSERT_TRUE(drooling());
+        frames(60);
         clearLog();
         tap(bySpider ? centreOf(g->spider(s)) : holderAt(s));
         EXPECT_EQ(timesPlayed("g1-domn.mp3"), 1);
         EXPECT_FALSE(g->stealRunning);
-        EXPECT_FALSE(drooling());
         mark();
         at(1);
         EXPECT_EQ(g->spider(s)->position(), g->getSpiderPosByIndex(s, true));
@@ -288,7 +292,7 @@ TEST_F(Feeding, TouchingTheSpidersCakeOrTheSpiderChasesItAndStopsItsDrool) {
         mark();
         // The next spider comes 1.5 s after the touch; the chased one took nothing.
         at(1.5);
-        EXPECT_EQ(timesPlayed("g1-liukoushui.mp3"), 0);
+        EXPECT_EQ(spidersDown(), 0);
         EXPECT_FALSE(g->stealRunning);
         at(5);
         EXPECT_EQ(timesPlayed("g1-thief.mp3"), 0);
@@ -296,6 +300,60 @@ TEST_F(Feeding, TouchingTheSpidersCakeOrTheSpiderChasesItAndStopsItsDrool) {
         EXPECT_TRUE(g->holder(s)->isVisible());
     }
 }
+
+// The drool is the layer's four plays, 0.9 s apart from the spider's coming: a chase, early or
+// late, by the spider or by its cake, sends the spider up and leaves every drool to be heard.
+struct DroolCase {
+    const char* name;
+    double chaseAt;  // seconds after the spider came
+    bool bySpider;
+};
+
+class FeedingDrool : public Feeding, public ::testing::WithParamInterface<DroolCase> {};
+
+TEST_P(FeedingDrool, AChaseLetsTheFourDroolsPlay) {
+    const DroolCase& c = GetParam();
+    // No touch since set-up: the spider comes on frame 91.
+    at(1.5 + kFrame);
+    const int came = frameCount();
+    clearLog();
+    frames(1);  // its first step down
+    const int s = comingSpider();
+    ASSERT_GE(s, 0);
+    std::vector<int> drools;  // frames after the coming
+    std::vector<int> ids;
+    size_t seen = 0;
+    const int chase = came + int(std::lround(c.chaseAt * 60));
+    while (frameCount() < came + 4 * 54 + 10) {
+        // Held down, so no other spider comes while the drools play.
+        if (frameCount() == chase) touchDown(c.bySpider ? centreOf(g->spider(s)) : holderAt(s));
+        frames(1);
+        const auto effects = events().all<eng::EffectEvent>();
+        for (; seen < effects.size(); ++seen)
+            if (effects[seen].op == "play" && effects[seen].file == "g1-liukoushui.mp3") {
+                ids.push_back(effects[seen].id.value_or(-1));
+                drools.push_back(frameCount() - came);
+            }
+    }
+    touchUp(kNowhere);
+    EXPECT_EQ(timesPlayed("g1-domn.mp3"), 1);
+    ASSERT_EQ(drools.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(drools[i], 54 * int(i + 1)) << i;
+    for (const auto& e : events().all<eng::EffectEvent>()) {
+        EXPECT_NE(e.op, "stopAll");
+        if (e.op == "stop" && e.id) {
+            EXPECT_EQ(std::find(ids.begin(), ids.end(), *e.id), ids.end());
+        }
+    }
+}
+
+// The spider can be touched once it hangs on the screen, its cake from the start.
+const DroolCase kDroolCases[] = {
+    {"CakeAtPointOne", 0.1, false}, {"CakeAtOne", 1.0, false},    {"SpiderAtOne", 1.0, true},
+    {"CakeAtThree", 3.0, false},    {"SpiderAtThree", 3.0, true},
+};
+INSTANTIATE_TEST_SUITE_P(Chases, FeedingDrool, ::testing::ValuesIn(kDroolCases),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Feeding, AStageWithATheftIsPlayedAgainWithTheSameWords) {
     untilSpider();
