@@ -156,15 +156,10 @@ bool TzMooncake::init() {
          .scale = 1.3f,
          .visible = false,
          .keep = &cloud_},
-        {.picture = "game1_qipao.png",
-         .at = {953, 537},
-         .z = 2,
-         .tag = kBubbleTag,
-         .keep = &questionSigns_[0]},
-        {.picture = "game1_laba.png", .at = {952, 570}, .z = 3, .tag = kHornTag, .keep = &questionSigns_[1]},
+        {.picture = "game1_qipao.png", .at = {953, 537}, .z = 2, .tag = kBubbleTag, .keep = &bubble_},
+        {.picture = "game1_laba.png", .at = {952, 570}, .z = 3, .tag = kHornTag, .keep = &horn_},
         {.picture = "game1_laba_3.png", .at = {952, 570}, .z = 4, .tag = kHornWavesTag, .keep = &hornWaves_},
     });
-    questionSigns_[2] = hornWaves_;
     cloudAnimation =
         Animation::createWithFrameNames(Animation::frameNames("yCloud%d.png", 1, 18), kCloudFrame);
     hornAnimation =
@@ -383,7 +378,7 @@ void TzMooncake::showBoard() {
 }
 
 void TzMooncake::showQuestionSigns(bool shown) {
-    for (Sprite* sign : questionSigns_)
+    for (Sprite* sign : {bubble_, horn_, hornWaves_})
         if (sign) sign->setVisible(shown);
 }
 
@@ -504,7 +499,7 @@ void TzMooncake::chase() {
 
 bool TzMooncake::onTouchBegan(const Touch& touch) {
     const Point p = touchPoint(touch);
-    if (hitsTag(kHornTag, p)) {
+    if (hits(Target::node(horn_), p)) {
         if (!round_.learnMode()) playVoiceById(round_.quizWords()[size_t(round_.answerIndex())]);
         return true;
     }
@@ -523,7 +518,7 @@ bool TzMooncake::onTouchBegan(const Touch& touch) {
         if (round_.touchSpider(i)) chase();
         return true;
     }
-    if (hitsTag(kAnimalTag, p) && round_.animalTouchable()) {
+    if (hits(Target::node(animal_), p) && round_.animalTouchable()) {
         TzBaseScene::setTouchEnabled(false);
         if (cloudAction && !cloudAction->isDone()) return true;
         if (cloud_) {
@@ -546,7 +541,7 @@ void TzMooncake::onTouchMoved(const Touch& touch) {
 
 void TzMooncake::onTouchEnded(const Touch& touch) {
     const Point p = touchPoint(touch);
-    if (round_.held() >= 0) dropHolder(p, hitsTag(kAnimalTag, p));
+    if (round_.held() >= 0) dropHolder(p, hits(Target::node(animal_), p));
     finishTouch();
 }
 

@@ -125,7 +125,9 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     std::array<HolderView, kHolders> holders_{};
     eng::Sprite* animal_ = nullptr;
     eng::Sprite* cloud_ = nullptr;
+    // The question's signs: the bubble, the horn (touched to hear the word again), its waves.
+    eng::Sprite* bubble_ = nullptr;
+    eng::Sprite* horn_ = nullptr;
     eng::Sprite* hornWaves_ = nullptr;
-    std::array<eng::Sprite*, 3> questionSigns_{};  // bubble, horn, horn waves
     eng::Sprite* flyingCake = nullptr;
 };
