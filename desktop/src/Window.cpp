@@ -265,7 +265,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             if (screenshotWanted) {  // F12: the frame as shown, read before it is presented
                 screenshotWanted = false;
                 const std::string path = freeScreenshotPath();
-                if (writeThroughTemporary(path, [&](const std::string& file) { return output->saveScreenshot(file); }))
+                if (output->saveScreenshot(path))
                     out << "picturebook: screenshot " << path << std::endl;
                 else
                     err << "picturebook: cannot write the screenshot " << path << "\n";

@@ -1,9 +1,7 @@
 #include "Writable.hpp"
 
 #include <SDL.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -18,13 +16,6 @@ std::string withSlash(std::string p) {
     return p;
 }
 }  // namespace
-
-bool writeThroughTemporary(const std::string& path, const std::function<bool(const std::string&)>& write) {
-    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
-}
 
 WritableDir::WritableDir(const std::optional<std::string>& given, bool temporary) {
     std::error_code ec;

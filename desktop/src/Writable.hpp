@@ -1,16 +1,10 @@
 #pragma once
 // The app's writable folder for one run: the one given, the user's data folder, or a fresh
 // temporary folder that is removed (with everything in it) when the run ends.
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace desk {
-
-// Has `write` make the file under a temporary name beside `path` (NAME.tmp.<pid>) and renames
-// it into place, so a run killed halfway never leaves a partial file under `path`. False (and
-// the temporary removed) when the write or the rename fails.
-bool writeThroughTemporary(const std::string& path, const std::function<bool(const std::string&)>& write);
 
 class WritableDir {
   public:

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <variant>
 
+#include "engine/resources/PngWriter.hpp"
 #include "engine/widgets/ParticleSystem.hpp"
 #include "support/EngineFixture.hpp"
 #include "widgets/WidgetTestSupport.hpp"
@@ -226,7 +228,7 @@ TEST_F(ParticleSystemTest, BadDescriptionsGiveAWorkingEmptyEmitterAndALogLine) {
          "startParticleSize 1e+30 is outside 0..4096"},
         {"a negative lifespan", [](Description& d) { d["particleLifespan"] = -5.0; },
          "particleLifespan -5 is outside"},
-        {"an endless variance", [](Description& d) { d["angleVariance"] = std::string("inf"); },
+        {"an endless variance", [](Description& d) { d["angleVariance"] = std::numeric_limits<double>::infinity(); },
          "values that are not numbers: angleVariance"},
         {"a speed of light", [](Description& d) { d["speed"] = 3e8; }, "speed 3e+08 is outside"},
         {"a century of emission", [](Description& d) { d["duration"] = 3e9; }, "duration"},
