@@ -62,20 +62,19 @@ bool YStoy_eight::init() {
 }
 
 void YStoy_eight::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p8-1.mp3");
+    narrate("p8-1.mp3");
 }
 void YStoy_eight::playVoice1() {
-    pageEffect("p8-2.mp3");
+    playSound("p8-2.mp3");
 }
 void YStoy_eight::playAudio1() {
-    pageEffect("p8-chuxian.mp3");
+    playSound("p8-chuxian.mp3");
 }
 void YStoy_eight::playAudio2() {
-    pageEffect("p8-nelo.mp3");
+    playSound("p8-nelo.mp3");
 }
 void YStoy_eight::playAudio3() {
-    pageEffect("p8-mirror.mp3");
+    playSound("p8-mirror.mp3");
 }
 
 void YStoy_eight::neloLookAtJing() {
@@ -88,7 +87,7 @@ void YStoy_eight::neloLookAtJing() {
 
 ScreenLayer::Rule YStoy_eight::waRule(int tag, bool* gate, int companion, void (YStoy_eight::*reopen)()) {
     return {Target::tag(tag), gate, nullptr, [this, tag, companion, reopen] {
-                pageEffect("p8-wa.mp3");
+                playSound("p8-wa.mp3");
                 if (Node* picture = getChildByTag(tag)) {
                     picture->stopAllActions();
                     picture->runAction(sequence(scaleTo(0.25s, 1.1f), scaleTo(0.15s, 1.0f)));

@@ -43,12 +43,11 @@ bool YStoy_eleven::init() {
 }
 
 void YStoy_eleven::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p11-1.mp3");
+    narrate("p11-1.mp3");
 }
 
 void YStoy_eleven::playVoice1() {
-    audio().playEffect("p11-2.mp3");
+    playSound("p11-2.mp3");
 }
 
 void YStoy_eleven::update(Seconds step) {
@@ -64,7 +63,8 @@ void YStoy_eleven::update(Seconds step) {
 }
 
 void YStoy_eleven::changeFace() {
-    mirrorIndex = mirrorFaces.step(getChildByTag<Sprite>(kMirrorPictureTag));
+    mirrorIndex =
+        mirrorFaces.step(getChildByTag<Sprite>(kMirrorPictureTag), [this](const char* f) { playSound(f); });
 }
 
 bool YStoy_eleven::onTouchBegan(const Touch& touch) {
@@ -78,7 +78,7 @@ bool YStoy_eleven::onTouchBegan(const Touch& touch) {
                                          // No gate: every touch restarts the bounce and its sound.
                                          Node* word = getChildByTag(kWordTag);
                                          word->runAction(sequence(scaleTo(0.3s, 1.2f), scaleTo(0.3s, 1.0f)));
-                                         audio().playEffect("kaixin.mp3");
+                                         playSound("kaixin.mp3");
                                      }},
                                 });
     return true;

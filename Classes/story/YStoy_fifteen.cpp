@@ -78,10 +78,7 @@ bool YStoy_fifteen::init() {
 }
 
 void YStoy_fifteen::playVoice() {
-    // After an arrow or the home button the page stops nothing and plays nothing more.
-    if (leaving()) return;
-    audio().stopAllEffects();
-    audio().playEffect("p15.mp3");
+    narrate("p15.mp3");
 }
 
 void YStoy_fifteen::animalAction() {
@@ -105,7 +102,7 @@ void YStoy_fifteen::animalAction() {
 }
 
 void YStoy_fifteen::playCome() {
-    pageEffect("p15-animal.mp3");
+    playSound("p15-animal.mp3");
 }
 
 void YStoy_fifteen::changeSpriteAction() {
@@ -144,7 +141,7 @@ void YStoy_fifteen::relpeaceBg() {
     if (lion)
         lion->runAction(
             spawn(rotateBy(1s, 360), moveTo(1s, {1019, 18}), callFunc([this] { removeImage(); })));
-    pageEffect("p15-zhuanchang.mp3");
+    playSound("p15-zhuanchang.mp3");
 }
 
 void YStoy_fifteen::lightAction() {

@@ -63,8 +63,7 @@ bool YStoy_five::init() {
 }
 
 void YStoy_five::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p5.mp3");
+    narrate("p5.mp3");
 }
 
 void YStoy_five::update(Seconds dt) {
@@ -191,14 +190,14 @@ void YStoy_five::beeRepeat(Node* bee) {
 // --- sounds -----------------------------------------------------------------------------
 
 void YStoy_five::playAudio1() {
-    pageEffect("p5-bee.mp3");
+    playSound("p5-bee.mp3");
 }
 void YStoy_five::playAudio2() {
-    pageEffect("p5-down.mp3");
+    playSound("p5-down.mp3");
 }
 void YStoy_five::playAudio3() {
-    pageEffect("p5-elephant.mp3");
+    playSound("p5-elephant.mp3");
 }
 void YStoy_five::playAudio4() {
-    pageEffect("p5-maoyan.mp3");
+    playSound("p5-maoyan.mp3");
 }

@@ -72,8 +72,7 @@ bool YStoy_four::init() {
 }
 
 void YStoy_four::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p4.mp3");
+    narrate("p4.mp3");
 }
 
 void YStoy_four::update(Seconds frame) {
@@ -146,44 +145,45 @@ bool YStoy_four::onTouchBegan(const Touch& touch) {
         Node* box = getChildByTag(kBoxTag);
         return !box || !box->isVisible();
     };
-    runRules(touchPoint(touch),
-                  {
-                      backArrowRule(),
-                      nextArrowRule(),
-                      {Target::tag(5), &pullTouch1, nullptr,
-                       [this] {
-                           pull(1, {270, 271}, {578, 320});
-                       }},
-                      {Target::tag(6), &pullTouch2, nullptr,
-                       [this] {
-                           pull(2, {340, 206}, {598, 320});
-                       }},
-                      {Target::tag(7), &pullTouch3, nullptr,
-                       [this] {
-                           pull(3, {396, 250}, {604, 320});
-                       }},
-                      {Target::tag(8), &pullTouch4, nullptr,
-                       [this] {
-                           pull(4, {467, 215}, {616, 320});
-                       }},
-                      {Target::tag(9), &pullTouch5, nullptr,
-                       [this] {
-                           pull(5, {525, 208}, {584, 320});
-                       }},
-                      {Target::tag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
-                      wordRule(Target::tag(14), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWordTouch1(); }),
-                      wordRule(Target::tag(15), &wordTouch2, 1.1f, "binggantu.mp3", [this] { openWordTouch2(); }),
-                      wordRule(Target::tag(16), &wordTouch3, 1.13f, "mooncake-xiao.mp3", [this] { openWordTouch3(); }),
-                  });
+    runRules(
+        touchPoint(touch),
+        {
+            backArrowRule(),
+            nextArrowRule(),
+            {Target::tag(5), &pullTouch1, nullptr,
+             [this] {
+                 pull(1, {270, 271}, {578, 320});
+             }},
+            {Target::tag(6), &pullTouch2, nullptr,
+             [this] {
+                 pull(2, {340, 206}, {598, 320});
+             }},
+            {Target::tag(7), &pullTouch3, nullptr,
+             [this] {
+                 pull(3, {396, 250}, {604, 320});
+             }},
+            {Target::tag(8), &pullTouch4, nullptr,
+             [this] {
+                 pull(4, {467, 215}, {616, 320});
+             }},
+            {Target::tag(9), &pullTouch5, nullptr,
+             [this] {
+                 pull(5, {525, 208}, {584, 320});
+             }},
+            {Target::tag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
+            wordRule(Target::tag(14), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWordTouch1(); }),
+            wordRule(Target::tag(15), &wordTouch2, 1.1f, "binggantu.mp3", [this] { openWordTouch2(); }),
+            wordRule(Target::tag(16), &wordTouch3, 1.13f, "mooncake-xiao.mp3", [this] { openWordTouch3(); }),
+        });
     return true;
 }
 
 void YStoy_four::playAudio1() {
-    audio().playEffect("p4-jump.mp3");
+    playSound("p4-jump.mp3");
 }
 void YStoy_four::playAudio2() {
-    audio().playEffect("p4-rabbit.mp3");
+    playSound("p4-rabbit.mp3");
 }
 void YStoy_four::playAudio3() {
-    audio().playEffect("p4-baluobo.mp3");
+    playSound("p4-baluobo.mp3");
 }

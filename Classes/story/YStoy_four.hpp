@@ -22,7 +22,6 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
     static constexpr eng::Seconds kPullOpenAt{18.5};
     static constexpr float kBirdStep = 1.8f;
 
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds frame) override;

@@ -55,12 +55,11 @@ bool YStoy_fourteen::init() {
 }
 
 void YStoy_fourteen::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p14-1.mp3");
+    narrate("p14-1.mp3");
 }
 
 void YStoy_fourteen::playVoice1() {
-    audio().playEffect("p14-2.mp3");
+    playSound("p14-2.mp3");
 }
 
 void YStoy_fourteen::theAction() {
@@ -68,7 +67,7 @@ void YStoy_fourteen::theAction() {
     if (Node* animal = getChildByTag(kLaughingTag))
         animal->runAction(animate(Animation::createWithFrameNames(
             Animation::frameNames("y1p14eyu%d.png", {1, 2, 1, 2, 1, 2}), 0.5s)));
-    audio().playEffect("p14-haha.mp3");
+    playSound("p14-haha.mp3");
 }
 
 void YStoy_fourteen::update(Seconds step) {
@@ -97,7 +96,7 @@ void YStoy_fourteen::takeTurn() {
     switch (turn) {
         case 0:
             if (lion1) lion1->runAction(repeat(animate(lion1Animation), 2));
-            audio().playEffect("p14-nelo1.mp3");
+            playSound("p14-nelo1.mp3");
             turn = 1;
             break;
         case 1:
@@ -106,7 +105,7 @@ void YStoy_fourteen::takeTurn() {
             break;
         default:
             if (lion2) lion2->runAction(repeat(animate(lion2Animation), 2));
-            audio().playEffect("p14-nelo2.mp3");
+            playSound("p14-nelo2.mp3");
             turn = 0;
             break;
     }

@@ -48,9 +48,24 @@ bool YStoy_one::init() {
 
     Sprite* title = nullptr;
     addRows({
-        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {5251, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripC},
-        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {3203, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripB},
-        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {1155, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripA},
+        {.picture = "y1p1bg2.jpg",
+         .from = From::File,
+         .at = {5251, 0},
+         .anchor = {0, 0},
+         .z = 2,
+         .keep = &stripC},
+        {.picture = "y1p1bg2.jpg",
+         .from = From::File,
+         .at = {3203, 0},
+         .anchor = {0, 0},
+         .z = 2,
+         .keep = &stripB},
+        {.picture = "y1p1bg2.jpg",
+         .from = From::File,
+         .at = {1155, 0},
+         .anchor = {0, 0},
+         .z = 2,
+         .keep = &stripA},
         {.picture = "y1p1bg1.jpg",
          .from = From::File,
          .anchor = {0, 0},
@@ -105,12 +120,11 @@ void YStoy_one::bgAddSomething() {
 }
 
 void YStoy_one::playTitleEfc() {
-    audio().playEffect("title.mp3");
+    playSound("title.mp3");
 }
 
 void YStoy_one::playVice() {
-    audio().stopAllEffects();
-    audio().playEffect("p1.mp3");
+    narrate("p1.mp3");
 }
 
 void YStoy_one::openTouch() {
@@ -121,8 +135,9 @@ void YStoy_one::openTouch() {
             .tag = kHandTag,
             .scale = 0.8f,
             .rotation = 45,
-            .action = repeat(sequence(moveTo(1s, {500, 133}), fadeOut(0.5s), moveTo(0s, {678, 133}), fadeIn(0.1s)),
-                             Node::kRepeatForever)});
+            .action =
+                repeat(sequence(moveTo(1s, {500, 133}), fadeOut(0.5s), moveTo(0s, {678, 133}), fadeIn(0.1s)),
+                       Node::kRepeatForever)});
     swipeOpen = true;
 }
 
@@ -142,7 +157,7 @@ void YStoy_one::postManMeetStone() {
 }
 
 void YStoy_one::playDianbo() {
-    audio().playEffect("p1-dianbo.mp3");
+    playSound("p1-dianbo.mp3");
 }
 
 int YStoy_one::swipeBoost(float distance) {
@@ -191,7 +206,7 @@ void YStoy_one::update(Seconds frame) {
     if (speed < 0) return;
 
     if (speed >= 31 && motoReady) {
-        motoEffectId = audio().playEffect("p1-moto.mp3", true);
+        motoEffectId = playSound("p1-moto.mp3", true);
         motoReady = false;
     }
     if (speed <= 29 && motoEffectId != -1) {

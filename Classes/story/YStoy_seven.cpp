@@ -72,12 +72,11 @@ bool YStoy_seven::init() {
 }
 
 void YStoy_seven::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p7-1.mp3");
+    narrate("p7-1.mp3");
 }
 
 void YStoy_seven::playVoice1() {
-    pageEffect("p7-2.mp3");
+    playSound("p7-2.mp3");
 }
 
 void YStoy_seven::showCake() {
@@ -95,13 +94,13 @@ void YStoy_seven::showCake() {
 }
 
 void YStoy_seven::playEffec1() {
-    pageEffect("p7-cake1.mp3");
+    playSound("p7-cake1.mp3");
 }
 void YStoy_seven::playEffec2() {
-    pageEffect("p7-cake2.mp3");
+    playSound("p7-cake2.mp3");
 }
 void YStoy_seven::playEffec3() {
-    pageEffect("p7-cake3.mp3");
+    playSound("p7-cake3.mp3");
 }
 
 void YStoy_seven::neloAction() {
@@ -131,7 +130,7 @@ ScreenLayer::Rule YStoy_seven::cakeRule(int tag) {
             },
             [this, tag] {
                 getChildByTag(tag)->runAction(waves(0.5s, {10, 10}, 2, 3, true, true));
-                pageEffect("p7-doudong.mp3");
+                playSound("p7-doudong.mp3");
             }};
 }
 

@@ -46,12 +46,11 @@ bool YStoy_six::init() {
 }
 
 void YStoy_six::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p6-1.mp3");
+    narrate("p6-1.mp3");
 }
 
 void YStoy_six::playVoice1() {
-    pageEffect("p6-2.mp3");
+    playSound("p6-2.mp3");
 }
 
 void YStoy_six::neloHand() {
@@ -100,8 +99,8 @@ void YStoy_six::windAction() {
 }
 
 void YStoy_six::playAudio1() {
-    pageEffect("p6-fengche.mp3");
+    playSound("p6-fengche.mp3");
 }
 void YStoy_six::playAudio2() {
-    pageEffect("p6-fanliwu.mp3");
+    playSound("p6-fanliwu.mp3");
 }

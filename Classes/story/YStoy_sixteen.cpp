@@ -82,8 +82,7 @@ bool YStoy_sixteen::init() {
 }
 
 void YStoy_sixteen::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p16.mp3");
+    narrate("p16.mp3");
 }
 
 void YStoy_sixteen::initPicture() {
@@ -155,7 +154,7 @@ void YStoy_sixteen::addStar() {
 }
 
 void YStoy_sixteen::radioAction() {
-    audio().playEffect(kTuneFiles[tuneFor(eng::random().arc4random())]);
+    playSound(kTuneFiles[tuneFor(eng::random().arc4random())]);
     if (Node* signal = getChildByTag(kSignalTag))
         signal->runAction(repeat(sequence(show(), delay(0.25s), hide(), delay(0.2s)), 7));
     auto ripple = [](Seconds d) { return waves(d, GridSize{10, 10}, 2, 5, true, true); };
@@ -169,7 +168,7 @@ void YStoy_sixteen::radioAction() {
 }
 
 void YStoy_sixteen::changeFace() {
-    audio().playEffect("p16-moon.mp3");
+    playSound("p16-moon.mp3");
     Node* bg = background();
     if (!bg) return;
     altMoon = !altMoon;

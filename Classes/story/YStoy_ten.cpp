@@ -65,12 +65,11 @@ bool YStoy_ten::init() {
 }
 
 void YStoy_ten::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p10-1.mp3");
+    narrate("p10-1.mp3");
 }
 
 void YStoy_ten::playVoice1() {
-    pageEffect("p10-2.mp3");
+    playSound("p10-2.mp3");
 }
 
 void YStoy_ten::showCat() {
@@ -117,11 +116,11 @@ void YStoy_ten::sheAction() {
 }
 
 void YStoy_ten::playAudio1() {
-    pageEffect(eng::random().arc4random() % 2 == 1 ? "p10-cat1.mp3" : "p10-cat.mp3");
+    playSound(eng::random().arc4random() % 2 == 1 ? "p10-cat1.mp3" : "p10-cat.mp3");
 }
 
 void YStoy_ten::playAudio2() {
-    pageEffect("p10-hanbao.mp3");
+    playSound("p10-hanbao.mp3");
 }
 
 ScreenLayer::Rule YStoy_ten::burgerRule(size_t i) {

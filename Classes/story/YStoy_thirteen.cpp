@@ -48,8 +48,7 @@ bool YStoy_thirteen::init() {
 }
 
 void YStoy_thirteen::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p13.mp3");
+    narrate("p13.mp3");
 }
 
 void YStoy_thirteen::eyuAction() {
@@ -60,7 +59,7 @@ void YStoy_thirteen::eyuAction() {
 
 void YStoy_thirteen::qiAction() {
     // Called at the end of the animal's animation, which may come while the page is leaving.
-    pageEffect("p13-huxi.mp3");
+    playSound("p13-huxi.mp3");
     if (breath) {
         breath->runAction(show());
         breath->setOpacity(255);
@@ -82,7 +81,7 @@ bool YStoy_thirteen::onTouchBegan(const Touch& touch) {
              {
                  {Target::node(mist), &clickOpen, nullptr,
                   [this] {
-                      audio().playEffect("p8-mirror.mp3");
+                      playSound("p8-mirror.mp3");
                       mist->runAction(sequence(fadeOut(1s), callFunc([this] { eyuAction(); })));
                   }},
                  backArrowRule(),

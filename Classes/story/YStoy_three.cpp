@@ -50,19 +50,16 @@ bool YStoy_three::init() {
 
 void YStoy_three::initWord() {
     addRow({.picture = "p3.png", .at = {987, 550}, .z = 50});
-    word1Sprite =
-        addRow({.picture = "y1pub_yuebing.png", .from = From::File, .at = {937, 567}, .z = 55});
+    word1Sprite = addRow({.picture = "y1pub_yuebing.png", .from = From::File, .at = {937, 567}, .z = 55});
     wordScale(word1Sprite, 3s, 1.2f);
-    word2Sprite =
-        addRow({.picture = "y1pub_gaoxing.png", .from = From::File, .at = {856, 532}, .z = 55});
+    word2Sprite = addRow({.picture = "y1pub_gaoxing.png", .from = From::File, .at = {856, 532}, .z = 55});
     wordScale(word2Sprite, 5.2s, 1.2f);
     word3Sprite = addRow({.picture = "y1pub_xiao.png", .from = From::File, .at = {948, 530}, .z = 55});
     wordScale(word3Sprite, 7s, 1.3f);
 }
 
 void YStoy_three::playVioce() {
-    audio().stopAllEffects();
-    audio().playEffect("p3.mp3");
+    narrate("p3.mp3");
 }
 
 void YStoy_three::runRiseJump(Node* figure) {
@@ -70,34 +67,37 @@ void YStoy_three::runRiseJump(Node* figure) {
 }
 
 bool YStoy_three::onTouchBegan(const Touch& touch) {
-    runRules(touchPoint(touch),
-                  {
-                      wordRule(Target::node(word1Sprite), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWord1Touch(); }),
-                      wordRule(Target::node(word2Sprite), &wordTouch2, 1.07f, "gaoxing.mp3", [this] { openWord2Touch(); }),
-                      wordRule(Target::node(word3Sprite), &wordTouch3, 1.07f, "mooncake-xiao.mp3", [this] { openWord3Touch(); }),
-                      {Target::node(mouseSprite), &riseTouch, nullptr,
-                       [this] {
-                           mouseSprite->stopAllActions();
-                           playRiseAction();
-                       }},
-                      {Target::rect(475, 42, 61, 53), &cheeseTouch, nullptr,
-                       [this] {
-                           if (Node* cheese = getChildByTag(kCheese1Tag)) cheese->stopAllActions();
-                           cheeseAction();
-                       }},
-                      {Target::tag(kLampTag), &dengTouch, nullptr,
-                       [this] {
-                           getChildByTag(kLampTag)->stopAllActions();
-                           dengAction();
-                       }},
-                      {Target::rect(383, 34, 92, 94), &nutTouch, nullptr,
-                       [this] {
-                           if (Node* nut = getChildByTag(kFirstNutTag)) nut->stopAllActions();
-                           nutClickAction();
-                       }},
-                      backArrowRule(),
-                      nextArrowRule(),
-                  });
+    runRules(touchPoint(touch), {
+                                    wordRule(Target::node(word1Sprite), &wordTouch1, 1.07f, "yuebing.mp3",
+                                             [this] { openWord1Touch(); }),
+                                    wordRule(Target::node(word2Sprite), &wordTouch2, 1.07f, "gaoxing.mp3",
+                                             [this] { openWord2Touch(); }),
+                                    wordRule(Target::node(word3Sprite), &wordTouch3, 1.07f,
+                                             "mooncake-xiao.mp3", [this] { openWord3Touch(); }),
+                                    {Target::node(mouseSprite), &riseTouch, nullptr,
+                                     [this] {
+                                         mouseSprite->stopAllActions();
+                                         playRiseAction();
+                                     }},
+                                    {Target::rect(475, 42, 61, 53), &cheeseTouch, nullptr,
+                                     [this] {
+                                         if (Node* cheese = getChildByTag(kCheese1Tag))
+                                             cheese->stopAllActions();
+                                         cheeseAction();
+                                     }},
+                                    {Target::tag(kLampTag), &dengTouch, nullptr,
+                                     [this] {
+                                         getChildByTag(kLampTag)->stopAllActions();
+                                         dengAction();
+                                     }},
+                                    {Target::rect(383, 34, 92, 94), &nutTouch, nullptr,
+                                     [this] {
+                                         if (Node* nut = getChildByTag(kFirstNutTag)) nut->stopAllActions();
+                                         nutClickAction();
+                                     }},
+                                    backArrowRule(),
+                                    nextArrowRule(),
+                                });
     return true;
 }
 
@@ -153,11 +153,11 @@ void YStoy_three::nutClickAction() {
 }
 
 void YStoy_three::playAudio1() {
-    audio().playEffect("p3-mouseeat.mp3");
+    playSound("p3-mouseeat.mp3");
 }
 void YStoy_three::playAudio2() {
-    audio().playEffect("p3-light.mp3");
+    playSound("p3-light.mp3");
 }
 void YStoy_three::playAudio3() {
-    audio().playEffect("p3-chijianguo.mp3");
+    playSound("p3-chijianguo.mp3");
 }

@@ -15,7 +15,6 @@ class YStoy_three : public Screen<YStoy_three, TzStoyBaseScene> {
         kFirstNutTag = 20
     };
 
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 

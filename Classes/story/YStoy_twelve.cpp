@@ -41,8 +41,7 @@ bool YStoy_twelve::init() {
 }
 
 void YStoy_twelve::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p12.mp3");
+    narrate("p12.mp3");
 }
 
 void YStoy_twelve::eyuAction() {
@@ -87,7 +86,7 @@ void YStoy_twelve::chuqiAction() {
 
 void YStoy_twelve::playAudio() {
     // The second puff can start while the page is already leaving: no panting over the next page.
-    pageEffect("p12chuanqisheng.mp3");
+    playSound("p12chuanqisheng.mp3");
 }
 
 void YStoy_twelve::animalTouched() {

@@ -43,19 +43,18 @@ bool YStoy_two::init() {
 }
 
 void YStoy_two::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p2.mp3");
+    narrate("p2.mp3");
 }
 
 // The bell sound plays first, then the door: the names of the two methods are crossed.
 void YStoy_two::playDoor() {
-    audio().playEffect("p2-ring.mp3");
+    playSound("p2-ring.mp3");
 }
 void YStoy_two::playRing() {
-    audio().playEffect("p2-door.mp3");
+    playSound("p2-door.mp3");
 }
 void YStoy_two::playMouse() {
-    audio().playEffect("p2-mouse.mp3");
+    playSound("p2-mouse.mp3");
 }
 
 void YStoy_two::postAction() {
@@ -73,16 +72,16 @@ void YStoy_two::sparkle(int sweetTag) {
     emitter->setAutoRemoveOnFinish(true);
     addChild(emitter, kSparkleZ);
     sweet->runAction(sequence(scaleTo(0.4s, 1.2f), delay(1.1s), scaleTo(0.4s, 1.0f)));
-    audio().playEffect("p2-candy.mp3");
+    playSound("p2-candy.mp3");
 }
 
 bool YStoy_two::onTouchBegan(const Touch& touch) {
     runRules(touchPoint(touch),
-                  {
-                      backArrowRule(),
-                      nextArrowRule(),
-                      {Target::tag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
-                      {Target::tag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
-                  });
+             {
+                 backArrowRule(),
+                 nextArrowRule(),
+                 {Target::tag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
+                 {Target::tag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
+             });
     return true;
 }

@@ -10,7 +10,6 @@ class YStoy_two : public Screen<YStoy_two, TzStoyBaseScene> {
     enum Tag { kSweet1Tag = 10, kSweet2Tag = 11, kFlashTag = 12 };
     static constexpr int kSparkleZ = 100;
 
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 

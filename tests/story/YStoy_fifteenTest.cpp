@@ -253,16 +253,18 @@ TEST_F(PageFifteen, HomeDuringTheLightWinsOverTheTimedMove) {
     EXPECT_EQ(timesPlayed("pubclick.mp3"), 1);
 }
 
-TEST_F(PageFifteen, HomeBeforeTheNarrationStopsNothingMoreLater) {
+// The page goes on during the home button's pulse as every page does: the narration due at
+// 0.5 s starts inside it, and stops when the main menu replaces the page.
+TEST_F(PageFifteen, HomeBeforeTheNarrationLetsItStartAndStopsItAtTheReplacement) {
     at(0.3);
     clearLog();
     tap(kHome);
-    const int stops = effectOps("stopAll");
     run(0.3s);  // the narration's call at 0.5 s falls inside the home button's pulse
-    EXPECT_EQ(effectOps("stopAll"), stops);
-    EXPECT_EQ(timesPlayed("p15.mp3"), 0);
+    EXPECT_EQ(timesPlayed("p15.mp3"), 1);
     run(0.3s);
     EXPECT_EQ(screen(), "TzMainMenuScene");
+    for (const auto& effect : audio().effects)
+        EXPECT_FALSE(effect.path.ends_with("p15.mp3")) << "still playing";
 }
 
 }  // namespace
