@@ -243,6 +243,28 @@ void TzStoyBaseScene::playGroudMusc(int code) {
     }
 }
 
+// --- text and words -----------------------------------------------------------------------
+
+Sprite* TzStoyBaseScene::addText(const char* picture, Point at, int z, int tag) {
+    return addRow({.picture = picture, .at = at, .z = z, .tag = tag});
+}
+
+std::vector<Sprite*> TzStoyBaseScene::addWords(std::initializer_list<Word> words) {
+    std::vector<Sprite*> made;
+    made.reserve(words.size());
+    for (const auto& w : words) {
+        Sprite* word = addRow({.picture = w.picture,
+                               .from = w.from,
+                               .at = w.at,
+                               .z = w.z != 0 ? w.z : w.tag,
+                               .tag = w.tag,
+                               .keep = w.keep});
+        wordScale(word, w.pulseAt, w.pulse);
+        made.push_back(word);
+    }
+    return made;
+}
+
 // --- pulses -------------------------------------------------------------------------------
 
 void TzStoyBaseScene::wordScale(Node* sprite, Seconds wait, float scale) {

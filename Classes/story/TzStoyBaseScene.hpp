@@ -18,6 +18,7 @@
 //         YStoy_five() : Screen(5) {}
 //         ...
 //     };
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,24 @@ class TzStoyBaseScene : public ScreenLayer {
     // The narration: every effect stops, then `file` plays. Nothing once the page is replaced
     // (it must not cut the next page's sounds).
     void narrate(const char* file);
+
+    // --- what every page shows and says: its text, its word pictures, its narration ------
+    // The page's text picture, an atlas frame: z and tag 50 unless the page gives others.
+    eng::Sprite* addText(const char* picture, eng::Point at, int z = 50, int tag = 50);
+    // A word picture: a picture file at `at` with its tag as its z (unless `z` is given), that
+    // pulses twice to `pulse` at `pulseAt` (wordScale), when the narration names it.
+    struct Word {
+        const char* picture = "";
+        eng::Point at{};
+        int tag = eng::Node::kNoTag;
+        eng::Seconds pulseAt{0};
+        float pulse = 1.2f;
+        int z = 0;  // 0: the tag
+        From from = From::File;
+        eng::Sprite** keep = nullptr;  // the page's field that keeps the word
+    };
+    // The words in order; the sprites in the same order.
+    std::vector<eng::Sprite*> addWords(std::initializer_list<Word> words);
 
     // The arrow nodes (null when a page removed one).
     eng::Node* nextArrow() const { return getChildByTag(kNextArrowTag); }

@@ -27,16 +27,14 @@ bool YStoy_eleven::init() {
     smallWarningScale(kMirrorPictureTag, 32.5s, 1.1f);
     addRows({
         {.picture = "y1p11tou1.png", .at = {938, 457}, .z = 2, .tag = kFigureTag},
-        {.picture = "p11.png", .at = {448, 663}, .z = 6, .tag = kTextTag},
     });
-    Sprite* word = addRow(
-        {.picture = "y1pub_kaixin.png", .from = From::File, .at = {591, 617}, .z = 7, .tag = kWordTag});
-    wordScale(word, 31.3s, 1.2f);
+    addText("p11.png", {448, 663}, 6, kTextTag);
+    addWords({{.picture = "y1pub_kaixin.png", .at = {591, 617}, .tag = kWordTag, .pulseAt = 31.3s}});
 
     figureAnimation =
         Animation::createWithFrameNames(Animation::frameNames("y1p11tou%d.png", {1, 2, 1}), 0.6s);
-    runAction(sequence(delay(0.5s), callFunc([this] { playVoice(); }), delay(16.5s),
-                       callFunc([this] { playVoice1(); })));
+    after(0.5s, [this] { playVoice(); });
+    after(17s, [this] { playVoice1(); });
     scheduleUpdate();
     goNextWarning(27s);
     return true;

@@ -50,19 +50,23 @@ bool YStoy_four::init() {
         {.picture = "y1p4car1.png", .at = {619, 277}, .z = 10, .tag = 10},
         {.picture = "y1p4car2.png", .at = {619, 277}, .z = 11, .tag = 11},
         {.picture = "y1p4tu0004.png", .at = {kRabbitX, kRabbitGround}, .z = 3, .tag = kRabbitTag},
-        {.picture = "p4.png", .at = {314, 649}, .z = 13, .tag = kTextTag},
-        {.picture = "p4_1.png", .at = {366, 711}, .z = 14, .tag = 14},
-        {.picture = "p4_2.png", .at = {248, 678}, .z = 15, .tag = 15},
-        {.picture = "p4_3.png", .at = {406, 610}, .z = 16, .tag = 16},
+    });
+    addText("p4.png", {314, 649}, kTextTag, kTextTag);
+    addWords({
+        {.picture = "p4_1.png", .at = {366, 711}, .tag = 14, .pulseAt = 2.2s, .from = From::Frame},
+        {.picture = "p4_2.png", .at = {248, 678}, .tag = 15, .pulseAt = 5.5s, .from = From::Frame},
+        {.picture = "p4_3.png",
+         .at = {406, 610},
+         .tag = 16,
+         .pulseAt = 14.5s,
+         .pulse = 1.3f,
+         .from = From::Frame},
     });
 
     jumpAnimation =
         Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {1, 2, 3}), 0.1s);
     landAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {2, 1}), 0.07s);
 
-    wordScale(getChildByTag(14), 2.2s, 1.2f);
-    wordScale(getChildByTag(15), 5.5s, 1.2f);
-    wordScale(getChildByTag(16), 14.5s, 1.3f);
     smallWarningScale(6, 18s, 1.3f);
     smallWarningScale(8, 18.8s, 1.3f);
     scheduleUpdate();

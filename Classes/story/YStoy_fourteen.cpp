@@ -47,8 +47,8 @@ bool YStoy_fourteen::init() {
     lion2Animation = Animation::createWithFrameNames({"y1p14lion2_1.png", "y1p14lion2_2.png"}, 0.6s);
     turn = 0;
     scheduleUpdate();
-    runAction(sequence(delay(0.5s), callFunc([this] { playVoice(); }), delay(12.5s),
-                       callFunc([this] { playVoice1(); })));
+    after(0.5s, [this] { playVoice(); });
+    after(13s, [this] { playVoice1(); });
     after(10s, [this] { theAction(); });
     goNextWarning(15s);
     return true;

@@ -112,11 +112,14 @@ void YStoy_one::addRoadside(Node* parent) {
 
 void YStoy_one::bgAddSomething() {
     for (Sprite* strip : {stripA, stripB, stripC}) addRoadside(strip);
-    addRows({
-        {.picture = "p1.png", .at = {762, 711}, .z = 20},
-        {.picture = "p1_1.png", .at = {630, 721}, .z = 22, .keep = &word1Sprite},
-    });
-    wordScale(word1Sprite, 3s, 1.07f);
+    addText("p1.png", {762, 711}, 20, Node::kNoTag);
+    addWords({{.picture = "p1_1.png",
+               .at = {630, 721},
+               .pulseAt = 3s,
+               .pulse = 1.07f,
+               .z = 22,
+               .from = From::Frame,
+               .keep = &word1Sprite}});
 }
 
 void YStoy_one::playTitleEfc() {

@@ -66,14 +66,15 @@ bool YStoy_sixteen::init() {
          .action = sequence(delay(0.8s), show())},
         {.picture = "p16.png", .at = {461, 634}, .z = 50, .tag = kTextTag},
     });
-    const auto words = addRows({
-        {.picture = "p16yueliang.png", .at = {441, 652}, .z = 51, .tag = kWord1Tag},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {347, 651}, .z = 52, .tag = kWord2Tag},
-        {.picture = "y1pub_xiaomimi.png", .from = From::File, .at = {312, 592}, .z = 53, .tag = kWord3Tag},
+    addWords({
+        {.picture = "p16yueliang.png",
+         .at = {441, 652},
+         .tag = kWord1Tag,
+         .pulseAt = 6s,
+         .from = From::Frame},
+        {.picture = "y1pub_yuebing.png", .at = {347, 651}, .tag = kWord2Tag, .pulseAt = 4.5s},
+        {.picture = "y1pub_xiaomimi.png", .at = {312, 592}, .tag = kWord3Tag, .pulseAt = 13.3s},
     });
-    wordScale(words[0], 6s, 1.2f);
-    wordScale(words[1], 4.5s, 1.2f);
-    wordScale(words[2], 13.3s, 1.2f);
     after(0.5s, [this] { playVoice(); });
     initPicture();
     addStar();

@@ -40,7 +40,7 @@ bool YStoy_thirteen::init() {
     Sprite* body = addRow({.picture = "y1p13_eryu.png", .at = {899, 412}, .z = 3});
     // Stretched like the background, each axis on its own.
     stretchLike(body, made[0]);
-    addRow({.picture = "p13.png", .at = {612, 680}, .z = 50, .tag = kTextTag});
+    addText("p13.png", {612, 680});
     playGroudMusc(kMusicCode);
     after(0.5s, [this] { playVoice(); });
     goNextWarning(15s);

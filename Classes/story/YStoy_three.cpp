@@ -49,13 +49,17 @@ bool YStoy_three::init() {
 }
 
 void YStoy_three::initWord() {
-    addRow({.picture = "p3.png", .at = {987, 550}, .z = 50});
-    word1Sprite = addRow({.picture = "y1pub_yuebing.png", .from = From::File, .at = {937, 567}, .z = 55});
-    wordScale(word1Sprite, 3s, 1.2f);
-    word2Sprite = addRow({.picture = "y1pub_gaoxing.png", .from = From::File, .at = {856, 532}, .z = 55});
-    wordScale(word2Sprite, 5.2s, 1.2f);
-    word3Sprite = addRow({.picture = "y1pub_xiao.png", .from = From::File, .at = {948, 530}, .z = 55});
-    wordScale(word3Sprite, 7s, 1.3f);
+    addText("p3.png", {987, 550}, 50, Node::kNoTag);
+    addWords({
+        {.picture = "y1pub_yuebing.png", .at = {937, 567}, .pulseAt = 3s, .z = 55, .keep = &word1Sprite},
+        {.picture = "y1pub_gaoxing.png", .at = {856, 532}, .pulseAt = 5.2s, .z = 55, .keep = &word2Sprite},
+        {.picture = "y1pub_xiao.png",
+         .at = {948, 530},
+         .pulseAt = 7s,
+         .pulse = 1.3f,
+         .z = 55,
+         .keep = &word3Sprite},
+    });
 }
 
 void YStoy_three::playVioce() {
@@ -149,7 +153,7 @@ void YStoy_three::nutClickAction() {
         else
             nut->runAction(sequence(delay(1s), show()));
     }
-    runAction(repeat(sequence(callFunc([this] { playAudio3(); }), delay(0.2s)), 3));
+    after({0s, 0.2s, 0.4s}, [this] { playAudio3(); });
 }
 
 void YStoy_three::playAudio1() {

@@ -25,8 +25,8 @@ bool YStoy_two::init() {
     addRows({
         {.picture = "y1p2sugar1.png", .at = {283, 720}, .z = 10, .tag = kSweet1Tag},
         {.picture = "y1p2sugar2.png", .at = {346, 677}, .z = 11, .tag = kSweet2Tag},
-        {.picture = "p2.png", .at = {724, 710}, .z = 13},
     });
+    addText("p2.png", {724, 710}, 13, Node::kNoTag);
 
     flashSprite->runAction(sequence(delay(1s), show(), delay(1s), hide()));
     smallWarningScale(kSweet1Tag, 8.5s, 1.4f);
@@ -34,10 +34,11 @@ bool YStoy_two::init() {
     houseAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p2home%d.png", 1, 4), 0.2s);
     houseSprite->runAction(sequence(delay(2s), animate(houseAnimation)));
     playGroudMusc(777);
-    runAction(sequence(
-        {delay(1s), callFunc([this] { postAction(); }), delay(1.5s), callFunc([this] { playVoice(); })}));
-    runAction(sequence({delay(1.3s), callFunc([this] { playDoor(); }), delay(1s),
-                        callFunc([this] { playRing(); }), delay(0.4s), callFunc([this] { playMouse(); })}));
+    after(1s, [this] { postAction(); });
+    after(2.5s, [this] { playVoice(); });
+    after(1.3s, [this] { playDoor(); });
+    after(2.3s, [this] { playRing(); });
+    after(2.7s, [this] { playMouse(); });
     goNextWarning(5s);
     return true;
 }

@@ -140,6 +140,10 @@ void ScreenLayer::after(Seconds d, std::function<void()> fn) {
     runAction(sequence(delay(d), callFunc(std::move(fn))));
 }
 
+void ScreenLayer::after(std::initializer_list<Seconds> times, const std::function<void()>& fn) {
+    for (Seconds t : times) after(t, fn);
+}
+
 void ScreenLayer::pulseThen(Node* node, float peak, Seconds half, std::function<void()> then) {
     if (!node) return;
     node->runAction(sequence(scaleTo(half, peak), scaleTo(half, 1.0f), callFunc(std::move(then))));

@@ -196,6 +196,8 @@ class ScreenLayer : public eng::Layer {
     // Runs `fn` on the layer after `delay` (an action of the layer, stopped when the layer's
     // actions are stopped).
     void after(eng::Seconds delay, std::function<void()> fn);
+    // Runs `fn` at each of the times (seconds from now): a timeline spelt with absolute times.
+    void after(std::initializer_list<eng::Seconds> times, const std::function<void()>& fn);
     // sequence(scale-to(half, peak), scale-to(half, 1), call-back `then`) on the node.
     static void pulseThen(eng::Node* node, float peak, eng::Seconds half, std::function<void()> then);
 
