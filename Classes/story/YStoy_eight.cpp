@@ -59,22 +59,6 @@ bool YStoy_eight::init() {
     return true;
 }
 
-void YStoy_eight::playVoice() {
-    narrate("p8-1.mp3");
-}
-void YStoy_eight::playVoice1() {
-    playSound("p8-2.mp3");
-}
-void YStoy_eight::playAudio1() {
-    playSound("p8-chuxian.mp3");
-}
-void YStoy_eight::playAudio2() {
-    playSound("p8-nelo.mp3");
-}
-void YStoy_eight::playAudio3() {
-    playSound("p8-mirror.mp3");
-}
-
 void YStoy_eight::neloLookAtJing() {
     playAudio3();
     if (neloSprite) neloSprite->runAction(hide());

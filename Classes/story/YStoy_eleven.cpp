@@ -40,14 +40,6 @@ bool YStoy_eleven::init() {
     return true;
 }
 
-void YStoy_eleven::playVoice() {
-    narrate("p11-1.mp3");
-}
-
-void YStoy_eleven::playVoice1() {
-    playSound("p11-2.mp3");
-}
-
 void YStoy_eleven::update(Seconds step) {
     if (figureTime.advance(step, kFigureEvery)) {
         if (Node* figure = getChildByTag(kFigureTag)) figure->runAction(animate(figureAnimation));

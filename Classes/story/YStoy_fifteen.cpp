@@ -75,10 +75,6 @@ bool YStoy_fifteen::init() {
     return true;
 }
 
-void YStoy_fifteen::playVoice() {
-    narrate("p15.mp3");
-}
-
 void YStoy_fifteen::animalAction() {
     struct Entry {
         Sprite* animal;
@@ -95,10 +91,6 @@ void YStoy_fifteen::animalAction() {
     if (Node* star = getChildByTag(kStarTag))
         star->runAction(sequence(delay(7s), show(), rotateBy(0.4s, 360)));
     after({7s, 9s, 12s, 15s, 19s}, [this] { playCome(); });
-}
-
-void YStoy_fifteen::playCome() {
-    playSound("p15-animal.mp3");
 }
 
 void YStoy_fifteen::changeSpriteAction() {

@@ -61,10 +61,6 @@ bool YStoy_five::init() {
     return true;
 }
 
-void YStoy_five::playVoice() {
-    narrate("p5.mp3");
-}
-
 void YStoy_five::update(Seconds dt) {
     if (!beeAway || !beeAwayTime.advance(dt, kBeeAwayFor)) return;
     beeAway = false;
@@ -184,19 +180,4 @@ void YStoy_five::beeRepeat(Node* bee) {
     bee->stopAllActions();
     bee->setFlipX(false);
     patrol(bee);
-}
-
-// --- sounds -----------------------------------------------------------------------------
-
-void YStoy_five::playAudio1() {
-    playSound("p5-bee.mp3");
-}
-void YStoy_five::playAudio2() {
-    playSound("p5-down.mp3");
-}
-void YStoy_five::playAudio3() {
-    playSound("p5-elephant.mp3");
-}
-void YStoy_five::playAudio4() {
-    playSound("p5-maoyan.mp3");
 }

@@ -75,10 +75,6 @@ bool YStoy_four::init() {
     return true;
 }
 
-void YStoy_four::playVoice() {
-    narrate("p4.mp3");
-}
-
 void YStoy_four::update(Seconds frame) {
     if (jumpPending && jumpWait.advance(frame, kFirstJumpAt)) {
         if (Node* box = getChildByTag(kBoxTag)) box->setVisible(false);
@@ -180,14 +176,4 @@ bool YStoy_four::onTouchBegan(const Touch& touch) {
             wordRule(Target::tag(16), &wordTouch3, 1.13f, "mooncake-xiao.mp3", [this] { openWordTouch3(); }),
         });
     return true;
-}
-
-void YStoy_four::playAudio1() {
-    playSound("p4-jump.mp3");
-}
-void YStoy_four::playAudio2() {
-    playSound("p4-rabbit.mp3");
-}
-void YStoy_four::playAudio3() {
-    playSound("p4-baluobo.mp3");
 }

@@ -26,14 +26,14 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds frame) override;
 
-    void playVoice();
+    void playVoice() { narrate("p4.mp3"); }
     void jump();
     void openWordTouch1() { wordTouch1 = true; }
     void openWordTouch2() { wordTouch2 = true; }
     void openWordTouch3() { wordTouch3 = true; }
-    void playAudio1();
-    void playAudio2();
-    void playAudio3();
+    void playAudio1() { playSound("p4-jump.mp3"); }
+    void playAudio2() { playSound("p4-rabbit.mp3"); }
+    void playAudio3() { playSound("p4-baluobo.mp3"); }
 
     bool jumpPending = true;
     Stopwatch jumpWait;

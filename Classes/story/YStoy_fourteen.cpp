@@ -54,14 +54,6 @@ bool YStoy_fourteen::init() {
     return true;
 }
 
-void YStoy_fourteen::playVoice() {
-    narrate("p14-1.mp3");
-}
-
-void YStoy_fourteen::playVoice1() {
-    playSound("p14-2.mp3");
-}
-
 void YStoy_fourteen::theAction() {
     if (Node* laugh = getChildByTag(kLaughTag)) laugh->runAction(spawn(fadeIn(1.5s), scaleTo(1.5s, 0.9f)));
     if (Node* animal = getChildByTag(kLaughingTag))

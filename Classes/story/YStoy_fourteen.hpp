@@ -23,8 +23,8 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds dt) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p14-1.mp3"); }
+    void playVoice1() { playSound("p14-2.mp3"); }
     // The animal laughs.
     void theAction();
 

@@ -41,10 +41,6 @@ bool YStoy_nine::init() {
     return true;
 }
 
-void YStoy_nine::playVoice() {
-    narrate("p9.mp3");
-}
-
 void YStoy_nine::starGo() {
     Node* star = getChildByTag(kStarTag);
     if (!star) return;

@@ -23,7 +23,7 @@ class YStoy_nine : public Screen<YStoy_nine, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds dt) override;
 
-    void playVoice();
+    void playVoice() { narrate("p9.mp3"); }
     void starGo();
     void changeFace();
     // The face frame shown, 1 to 3.

@@ -122,14 +122,6 @@ void YStoy_one::bgAddSomething() {
                .keep = &word1Sprite}});
 }
 
-void YStoy_one::playTitleEfc() {
-    playSound("title.mp3");
-}
-
-void YStoy_one::playVice() {
-    narrate("p1.mp3");
-}
-
 void YStoy_one::openTouch() {
     addRow({.picture = "story_hand.png",
             .from = From::File,
@@ -157,10 +149,6 @@ void YStoy_one::postManMeetStone() {
     postMan->stopAllActions();
     log("postManMeetStone");
     postMan->runAction(sequence(carFrames({4, 5, 6, 1}, 0.1s), callFunc([this] { postManAction(); })));
-}
-
-void YStoy_one::playDianbo() {
-    playSound("p1-dianbo.mp3");
 }
 
 int YStoy_one::swipeBoost(float distance) {

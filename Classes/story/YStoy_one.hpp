@@ -15,13 +15,13 @@ class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
     void onTouchEnded(const eng::Touch& touch) override;
     void update(eng::Seconds frame) override;
 
-    void playTitleEfc();
-    void playVice();
+    void playTitleEfc() { playSound("title.mp3"); }
+    void playVice() { narrate("p1.mp3"); }
     void openTouch();
     void openWordTouch();
     void postManAction();
     void postManMeetStone();
-    void playDianbo();
+    void playDianbo() { playSound("p1-dianbo.mp3"); }
     void bgAddSomething();
 
     // The speed a swipe of `distance` design units adds (before the limit).

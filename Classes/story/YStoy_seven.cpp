@@ -68,14 +68,6 @@ bool YStoy_seven::init() {
     return true;
 }
 
-void YStoy_seven::playVoice() {
-    narrate("p7-1.mp3");
-}
-
-void YStoy_seven::playVoice1() {
-    playSound("p7-2.mp3");
-}
-
 void YStoy_seven::showCake() {
     // Left cake first, then the middle one, then the right one: two stand pieces, then the cake.
     struct Appear {
@@ -89,16 +81,6 @@ void YStoy_seven::showCake() {
     after(22.3s, [this] { playEffec1(); });
     after(25.3s, [this] { playEffec2(); });
     after(29.3s, [this] { playEffec3(); });
-}
-
-void YStoy_seven::playEffec1() {
-    playSound("p7-cake1.mp3");
-}
-void YStoy_seven::playEffec2() {
-    playSound("p7-cake2.mp3");
-}
-void YStoy_seven::playEffec3() {
-    playSound("p7-cake3.mp3");
 }
 
 void YStoy_seven::neloAction() {

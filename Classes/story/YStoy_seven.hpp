@@ -21,12 +21,12 @@ class YStoy_seven : public Screen<YStoy_seven, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p7-1.mp3"); }
+    void playVoice1() { playSound("p7-2.mp3"); }
     void showCake();
-    void playEffec1();
-    void playEffec2();
-    void playEffec3();
+    void playEffec1() { playSound("p7-cake1.mp3"); }
+    void playEffec2() { playSound("p7-cake2.mp3"); }
+    void playEffec3() { playSound("p7-cake3.mp3"); }
     void neloAction();
     void showNeloFace();
     void openNeloClick() { neloClickOpen = true; }

@@ -43,14 +43,6 @@ bool YStoy_six::init() {
     return true;
 }
 
-void YStoy_six::playVoice() {
-    narrate("p6-1.mp3");
-}
-
-void YStoy_six::playVoice1() {
-    playSound("p6-2.mp3");
-}
-
 void YStoy_six::neloHand() {
     if (Node* hand = getChildByTag(kHandTag))
         hand->runAction(sequence(rotateBy(1.4s, -20), rotateBy(1.2s, 8), rotateBy(1.4s, -8)));
@@ -93,11 +85,4 @@ void YStoy_six::windAction() {
     if (Node* windmill = getChildByTag(kWindmillTag))
         windmill->runAction(repeat(ease(Ease::SineInOut, rotateBy(0.65s, 360)), 2));
     playAudio1();
-}
-
-void YStoy_six::playAudio1() {
-    playSound("p6-fengche.mp3");
-}
-void YStoy_six::playAudio2() {
-    playSound("p6-fanliwu.mp3");
 }

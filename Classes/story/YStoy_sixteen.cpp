@@ -82,10 +82,6 @@ bool YStoy_sixteen::init() {
     return true;
 }
 
-void YStoy_sixteen::playVoice() {
-    narrate("p16.mp3");
-}
-
 void YStoy_sixteen::initPicture() {
     auto flash = [](Seconds at) { return sequence(delay(at), show(), delay(1s), hide()); };
     addRows({

@@ -39,7 +39,7 @@ class YStoy_sixteen : public Screen<YStoy_sixteen, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
+    void playVoice() { narrate("p16.mp3"); }
     // The animals, the radio, the signal picture and the notes.
     void initPicture();
     // The five stars and their pulses.

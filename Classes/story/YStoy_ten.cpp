@@ -62,14 +62,6 @@ bool YStoy_ten::init() {
     return true;
 }
 
-void YStoy_ten::playVoice() {
-    narrate("p10-1.mp3");
-}
-
-void YStoy_ten::playVoice1() {
-    playSound("p10-2.mp3");
-}
-
 void YStoy_ten::showCat() {
     for (Node* node : {getChildByTag(kCatTag), getChildByTag(kBoardTag), static_cast<Node*>(tongue)})
         if (node) node->runAction(fadeIn(1.3s));
@@ -115,10 +107,6 @@ void YStoy_ten::sheAction() {
 
 void YStoy_ten::playAudio1() {
     playSound(eng::random().arc4random() % 2 == 1 ? "p10-cat1.mp3" : "p10-cat.mp3");
-}
-
-void YStoy_ten::playAudio2() {
-    playSound("p10-hanbao.mp3");
 }
 
 ScreenLayer::Rule YStoy_ten::burgerRule(size_t i) {

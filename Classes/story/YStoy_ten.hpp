@@ -23,12 +23,12 @@ class YStoy_ten : public Screen<YStoy_ten, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p10-1.mp3"); }
+    void playVoice1() { playSound("p10-2.mp3"); }
     void showCat();
     void sheAction();
     void playAudio1();
-    void playAudio2();
+    void playAudio2() { playSound("p10-hanbao.mp3"); }
     void openCatClick() { catClickOpen = true; }
     void openBaoClick() { baoClickOpen = true; }
     void openWordTouch1() { wordTouch1 = true; }

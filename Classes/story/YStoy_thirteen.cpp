@@ -47,10 +47,6 @@ bool YStoy_thirteen::init() {
     return true;
 }
 
-void YStoy_thirteen::playVoice() {
-    narrate("p13.mp3");
-}
-
 void YStoy_thirteen::eyuAction() {
     if (!animal) return;
     animal->runAction(

@@ -62,10 +62,6 @@ void YStoy_three::initWord() {
     });
 }
 
-void YStoy_three::playVioce() {
-    narrate("p3.mp3");
-}
-
 void YStoy_three::runRiseJump(Node* figure) {
     figure->runAction(sequence(jumpTo(0.4s, {148, 150}, 130, 1), jumpTo(0.4s, {238, 242}, 100, 1)));
 }
@@ -154,14 +150,4 @@ void YStoy_three::nutClickAction() {
             nut->runAction(sequence(delay(1s), show()));
     }
     after({0s, 0.2s, 0.4s}, [this] { playAudio3(); });
-}
-
-void YStoy_three::playAudio1() {
-    playSound("p3-mouseeat.mp3");
-}
-void YStoy_three::playAudio2() {
-    playSound("p3-light.mp3");
-}
-void YStoy_three::playAudio3() {
-    playSound("p3-chijianguo.mp3");
 }

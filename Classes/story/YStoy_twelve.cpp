@@ -40,10 +40,6 @@ bool YStoy_twelve::init() {
     return true;
 }
 
-void YStoy_twelve::playVoice() {
-    narrate("p12.mp3");
-}
-
 void YStoy_twelve::eyuAction() {
     if (!animal) return;
     auto frames =

@@ -26,7 +26,7 @@ class YStoy_twelve : public Screen<YStoy_twelve, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
+    void playVoice() { narrate("p12.mp3"); }
     void eyuAction();
     void daqiuAction();
     void chuqiAction();

@@ -43,21 +43,6 @@ bool YStoy_two::init() {
     return true;
 }
 
-void YStoy_two::playVoice() {
-    narrate("p2.mp3");
-}
-
-// The bell sound plays first, then the door: the names of the two methods are crossed.
-void YStoy_two::playDoor() {
-    playSound("p2-ring.mp3");
-}
-void YStoy_two::playRing() {
-    playSound("p2-door.mp3");
-}
-void YStoy_two::playMouse() {
-    playSound("p2-mouse.mp3");
-}
-
 void YStoy_two::postAction() {
     personAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p2ren%d.png", 1, 3), 0.8s);
     person->runAction(animate(personAnimation));

@@ -13,10 +13,11 @@ class YStoy_two : public Screen<YStoy_two, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playDoor();
-    void playRing();
-    void playMouse();
+    void playVoice() { narrate("p2.mp3"); }
+    // The bell sound plays first, then the door: the names of the two methods are crossed.
+    void playDoor() { playSound("p2-ring.mp3"); }
+    void playRing() { playSound("p2-door.mp3"); }
+    void playMouse() { playSound("p2-mouse.mp3"); }
     void postAction();
 
     eng::Sprite* person = nullptr;
