@@ -369,20 +369,19 @@ TEST_F(StoryFrame, TouchTableRunsEveryHitRuleInOrder) {
     std::vector<std::string> order;
     const eng::Point p{640, 400};
     probe->runRules(
-        p,
-        {
-            {Target::tag(ProbePage::kChildTag), &open, nullptr,
-             [&] {
-                 EXPECT_FALSE(open);
-                 order.push_back("gated");
-             }},
-            {Target::tag(ProbePage::kChildTag), &closed, nullptr, [&] { order.push_back("closed"); }},
-            {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
-             [&] { order.push_back("refused"); }},
-            {Target::rect(600, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("rect"); }},
-            {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("missed"); }},
-            {Target::tag(12345), nullptr, nullptr, [&] { order.push_back("no child"); }},
-        });
+        p, {
+               {Target::tag(ProbePage::kChildTag), &open, nullptr,
+                [&] {
+                    EXPECT_FALSE(open);
+                    order.push_back("gated");
+                }},
+               {Target::tag(ProbePage::kChildTag), &closed, nullptr, [&] { order.push_back("closed"); }},
+               {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
+                [&] { order.push_back("refused"); }},
+               {Target::rect(600, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("rect"); }},
+               {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("missed"); }},
+               {Target::tag(12345), nullptr, nullptr, [&] { order.push_back("no child"); }},
+           });
     EXPECT_EQ(order, (std::vector<std::string>{"gated", "rect"}));
 }
 
@@ -401,10 +400,13 @@ TEST_P(StoryLeavingHome, ThePagesOwnTimelineStopsWithIt) {
     EXPECT_EQ(timesPlayed("p4.mp3"), 1);  // the narration started during the pulse
     run(0.2s);
     EXPECT_EQ(screen(), "TzMainMenuScene");
-    for (const auto& effect : audio().effects) EXPECT_FALSE(effect.path.ends_with("p4.mp3")) << "still playing";
+    for (const auto& effect : audio().effects)
+        EXPECT_FALSE(effect.path.ends_with("p4.mp3")) << "still playing";
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryLeavingHome, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "BackKey" : "HomeButton"; });
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "BackKey" : "HomeButton";
+                         });
 
 }  // namespace

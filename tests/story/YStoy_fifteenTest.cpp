@@ -38,9 +38,12 @@ TEST_F(PageFifteen, TextShowsLinesOneToFiveOnceEachThenFadesAway) {
     const double shown[] = {0.5, 7.5, 10.5, 13.5, 16.5};
     for (int line = 1; line <= YStoy_fifteen::kLines; ++line) {
         at(shown[line - 1] - kFrame);
-        EXPECT_EQ(p15->talkCount, line - 1) << "line " << line;
+        if (line == 1)
+            EXPECT_EQ(text()->opacity(), 0);
+        else
+            EXPECT_EQ(text()->imageName(), "y1p15talk" + std::to_string(line - 1) + ".png")
+                << "line " << line;
         at(shown[line - 1] + kFrame);
-        EXPECT_EQ(p15->talkCount, line) << "line " << line;
         EXPECT_EQ(text()->imageName(), "y1p15talk" + std::to_string(line) + ".png");
         at(shown[line - 1] + 0.5 + kFrame);
         EXPECT_EQ(text()->opacity(), 255) << "line " << line;
@@ -50,8 +53,7 @@ TEST_F(PageFifteen, TextShowsLinesOneToFiveOnceEachThenFadesAway) {
     at(19.8 + kFrame);
     EXPECT_EQ(text()->opacity(), 0);
     at(21.6);
-    EXPECT_EQ(p15->talkCount, 5);  // never a sixth
-    EXPECT_EQ(text()->imageName(), "y1p15talk5.png");
+    EXPECT_EQ(text()->imageName(), "y1p15talk5.png");  // never a sixth
 }
 
 TEST_F(PageFifteen, AnimalsArriveOneByOneEachWithItsSound) {

@@ -36,14 +36,14 @@ TEST_F(PageThree, Timeline) {
     EXPECT_EQ(child(YStoy_three::kFigureTag)->position(), (eng::Point{238, 242}));
     at(7);
     EXPECT_EQ(p3->mouseSprite->opacity(), 0);
-    EXPECT_FALSE(p3->riseTouch);
     // Fading in, but not touchable before 8 s.
     at(7.5);
     tapNode(p3->mouseSprite);
     EXPECT_EQ(timesPlayed("p3-mouseeat.mp3"), 0);
     at(8);
     EXPECT_EQ(p3->mouseSprite->opacity(), 255);
-    EXPECT_TRUE(p3->riseTouch);
+    tapNode(p3->mouseSprite);
+    EXPECT_EQ(timesPlayed("p3-mouseeat.mp3"), 1);
 }
 
 struct GateCase {
@@ -134,8 +134,7 @@ TEST_F(PageThree, PointInBothRectanglesSetsOffCheeseAndNuts) {
     clearLog();
     mark();
     tap(kBothRects);
-    EXPECT_FALSE(p3->cheeseTouch);
-    EXPECT_FALSE(p3->nutTouch);
+    tap(kBothRects);  // both closed: nothing more
     EXPECT_FALSE(child(YStoy_three::kCheese1Tag)->isVisible());
     EXPECT_FALSE(child(YStoy_three::kFirstNutTag)->isVisible());
     at(0.45);
@@ -154,7 +153,9 @@ TEST_F(PageThree, LampHangsFromItsTopFromTheFirstSwingOnAndStopsReminding) {
     EXPECT_FLOAT_EQ(peakScaleOver(lamp, 12), 1.0f);
     tapNode(lamp);
     EXPECT_EQ(lamp->position(), (eng::Point{129, 678}));
-    EXPECT_FALSE(p3->dengTouch);
+    const int swings = timesPlayed("p3-light.mp3");
+    tapNode(lamp);  // closed until the swing ends
+    EXPECT_EQ(timesPlayed("p3-light.mp3"), swings);
 }
 
 TEST_F(PageThree, NextArrowTurnsToPageFourAndThePageIsFreed) {
