@@ -178,9 +178,9 @@ TEST_F(PageFifteen, BeamsBlinkAsTheSeededDrawsPickThem) {
 TEST_F(PageFifteen, GoesOnToPageSixteenByItselfWithoutATransition) {
     at(21.7 - 2 * kFrame);
     clearLog();
-    EXPECT_FALSE(p15->leaving());
+    frames(1);
+    EXPECT_EQ(timesPlayed("pubclick.mp3"), 0);  // not leaving yet
     at(21.7 + kFrame);
-    EXPECT_TRUE(p15->leaving());
     EXPECT_EQ(timesPlayed("pubclick.mp3"), 1);  // goNextScene: the click and the arrow's pulse
     EXPECT_GT(peakScaleOver(child(TzStoyBaseScene::kNextArrowTag), 0.2), 1.15f);
     run(0.3s);
