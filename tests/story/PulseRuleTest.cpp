@@ -44,16 +44,6 @@ const char* pressName(Press p) {
     return "";
 }
 
-// A silent screen named like the one it stands in for.
-class StandIn : public eng::Layer {
-  public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {}
-    std::string typeName() const override { return name_; }
-
-  private:
-    std::string name_;
-};
-
 class PulseRule : public storytest::PageTest {
   protected:
     // From now on every page and the main menu are stand-ins.
@@ -62,13 +52,8 @@ class PulseRule : public storytest::PageTest {
         for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page)
             names.push_back(TzStoyBaseScene::pageClassName(page));
         for (const auto& name : names)
-            standIns_.push_back(std::make_unique<ScreenRegistry::Override>(name, [name] {
-                auto layer = eng::make<StandIn>(name);
-                layer->init();
-                auto scene = eng::Scene::create();
-                scene->addChild(layer);
-                return scene;
-            }));
+            standIns_.push_back(std::make_unique<ScreenRegistry::Override>(
+                name, [name] { return storytest::StandIn::scene(name); }));
     }
     void press(Press p) {
         switch (p) {

@@ -48,16 +48,6 @@ class ProbePage : public TzStoyBaseScene {
     int ticks = 0, updates = 0;
 };
 
-// Stands in for a page the frame turns to; named like it.
-class StandIn : public eng::Layer {
-  public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {}
-    std::string typeName() const override { return name_; }
-
-  private:
-    std::string name_;
-};
-
 class StoryFrame : public storytest::StoryTest {
   protected:
     void SetUp() override {
@@ -65,11 +55,7 @@ class StoryFrame : public storytest::StoryTest {
             const std::string name = TzStoyBaseScene::pageClassName(page);
             standIns.push_back(std::make_unique<ScreenRegistry::Override>(name, [this, name] {
                 made.push_back(name);
-                auto layer = eng::make<StandIn>(name);
-                layer->init();
-                auto scene = eng::Scene::create();
-                scene->addChild(layer);
-                return scene;
+                return storytest::StandIn::scene(name);
             }));
         }
         launchToMenu();
