@@ -140,6 +140,11 @@ void YStoy_four::pull(int radish, Point start, Point end) {
     playAudio3();
 }
 
+ScreenLayer::Rule YStoy_four::pullRule(int radish, bool* gate, Point start, Point end) {
+    return {Target::tag(kFirstRadishTag + radish - 1), gate, nullptr,
+            [this, radish, start, end] { pull(radish, start, end); }};
+}
+
 bool YStoy_four::onTouchBegan(const Touch& touch) {
     auto boxGone = [this] {
         Node* box = getChildByTag(kBoxTag);
@@ -150,26 +155,11 @@ bool YStoy_four::onTouchBegan(const Touch& touch) {
         {
             backArrowRule(),
             nextArrowRule(),
-            {Target::tag(5), &pullTouch1, nullptr,
-             [this] {
-                 pull(1, {270, 271}, {578, 320});
-             }},
-            {Target::tag(6), &pullTouch2, nullptr,
-             [this] {
-                 pull(2, {340, 206}, {598, 320});
-             }},
-            {Target::tag(7), &pullTouch3, nullptr,
-             [this] {
-                 pull(3, {396, 250}, {604, 320});
-             }},
-            {Target::tag(8), &pullTouch4, nullptr,
-             [this] {
-                 pull(4, {467, 215}, {616, 320});
-             }},
-            {Target::tag(9), &pullTouch5, nullptr,
-             [this] {
-                 pull(5, {525, 208}, {584, 320});
-             }},
+            pullRule(1, &pullTouch1, {270, 271}, {578, 320}),
+            pullRule(2, &pullTouch2, {340, 206}, {598, 320}),
+            pullRule(3, &pullTouch3, {396, 250}, {604, 320}),
+            pullRule(4, &pullTouch4, {467, 215}, {616, 320}),
+            pullRule(5, &pullTouch5, {525, 208}, {584, 320}),
             {Target::tag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
             wordRule(Target::tag(14), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWordTouch1(); }),
             wordRule(Target::tag(15), &wordTouch2, 1.1f, "binggantu.mp3", [this] { openWordTouch2(); }),

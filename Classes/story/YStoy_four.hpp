@@ -50,5 +50,7 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
   private:
     // Radish i (1-5) pops out of the ground and flies into the cart.
     void pull(int radish, eng::Point start, eng::Point end);
+    // Radish i's touch rule, behind its own gate: it flies from `start` to `end` in the cart.
+    Rule pullRule(int radish, bool* gate, eng::Point start, eng::Point end);
     void rabbitTouched();
 };
