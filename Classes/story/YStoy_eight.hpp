@@ -38,10 +38,11 @@ class YStoy_eight : public Screen<YStoy_eight, TzStoyBaseScene> {
     void openWordTouch2() { wordTouch2 = true; }
 
     eng::Sprite* neloSprite = nullptr;
+
+  private:
     bool wa6Touch = true, wa7Touch = true, wa8Touch = true;
     bool wordTouch1 = true, wordTouch2 = true;
 
-  private:
     // The touched picture bounces (its reminder pulse ends for good) and its companion shows
     // for half a second; the picture's gate opens when the companion hides again.
     Rule waRule(int tag, bool* gate, int companion, void (YStoy_eight::*reopen)());

@@ -31,6 +31,8 @@ class YStoy_eleven : public Screen<YStoy_eleven, TzStoyBaseScene> {
     void changeFace();
 
     eng::Ptr<eng::Animation> figureAnimation;
+
+  private:
     int mirrorIndex = 2;
     Stopwatch figureTime;
     bool mirrorReady = false;
@@ -38,7 +40,6 @@ class YStoy_eleven : public Screen<YStoy_eleven, TzStoyBaseScene> {
     bool mirrorOpen = false;
     Stopwatch mirrorWait;
 
-  private:
     FrameCycle mirrorFaces{"y1p11mirror%d.png",
                            2,
                            4,

@@ -55,5 +55,7 @@ class YStoy_fifteen : public Screen<YStoy_fifteen, TzStoyBaseScene> {
     eng::Sprite* rabbit = nullptr;
     eng::Sprite* catPicture = nullptr;
     eng::Sprite* glow = nullptr;
+
+  private:
     int talkCount = 0;
 };

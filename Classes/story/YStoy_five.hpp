@@ -46,13 +46,14 @@ class YStoy_five : public Screen<YStoy_five, TzStoyBaseScene> {
     void playAudio4() { playSound("p5-maoyan.mp3"); }
 
     eng::Sprite* elephant = nullptr;
+
+  private:
     bool touchOpen = true;
     bool beeAway = false;
     Stopwatch beeAwayTime;
     bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true;
     bool cakeReady = false;
 
-  private:
     void feedCake();
     // The bee's endless walk: 6 s to the right, 6 s back, facing the way it goes.
     void patrol(eng::Node* bee);

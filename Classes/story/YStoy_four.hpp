@@ -35,6 +35,11 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
     void playAudio2() { playSound("p4-rabbit.mp3"); }
     void playAudio3() { playSound("p4-baluobo.mp3"); }
 
+    eng::Ptr<eng::Animation> jumpAnimation;
+    eng::Ptr<eng::Animation> landAnimation;
+    eng::Ptr<eng::Action> jumpSequence;
+
+  private:
     bool jumpPending = true;
     Stopwatch jumpWait;
     bool pullCounting = true;
@@ -42,12 +47,8 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
     bool pullTouch1 = false, pullTouch2 = false, pullTouch3 = false, pullTouch4 = false, pullTouch5 = false;
     eng::Point birdPos{0, 700};
     bool birdRight = true;
-    eng::Ptr<eng::Animation> jumpAnimation;
-    eng::Ptr<eng::Animation> landAnimation;
-    eng::Ptr<eng::Action> jumpSequence;
     bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true;
 
-  private:
     // Radish i (1-5) pops out of the ground and flies into the cart.
     void pull(int radish, eng::Point start, eng::Point end);
     // Radish i's touch rule, behind its own gate: it flies from `start` to `end` in the cart.

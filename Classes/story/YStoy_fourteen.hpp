@@ -34,6 +34,8 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
     eng::Ptr<eng::Animation> caymanAnimation;
     eng::Ptr<eng::Animation> lion1Animation;
     eng::Ptr<eng::Animation> lion2Animation;
+
+  private:
     bool upperPending = true;
     Stopwatch upperTime;
     bool lowerPending = true;
@@ -42,7 +44,6 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
     Stopwatch turnTime;
     int turn = 0;
 
-  private:
     // The character whose turn it is animates; the turn passes on.
     void takeTurn();
 };

@@ -36,11 +36,12 @@ class YStoy_nine : public Screen<YStoy_nine, TzStoyBaseScene> {
                      3,
                      FrameCycle::Sound::ByOld,
                      {"p9nelo-heihei.mp3", "p9nelo-huhei.mp3", "p9nelo-hhe.mp3"}};
-    bool faceReady = false;
-    Stopwatch pageTime;
     bool faceOpen = false;
-    Stopwatch faceWait;
 
   private:
+    bool faceReady = false;
+    Stopwatch pageTime;
+    Stopwatch faceWait;
+
     void birdTouched();
 };

@@ -27,13 +27,6 @@ class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
     // The speed a swipe of `distance` design units adds (before the limit).
     static int swipeBoost(float distance);
 
-    int speed = 0;
-    int motoEffectId = -1;
-    bool motoReady = true;
-    Stopwatch fastTime;  // counted while the speed is above 100
-    bool swipeOpen = false;
-    bool wordTouch1 = true;
-    float touchStartX = 0;
     eng::Sprite* stripA = nullptr;
     eng::Sprite* stripB = nullptr;
     eng::Sprite* stripC = nullptr;
@@ -41,6 +34,14 @@ class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
     eng::Sprite* word1Sprite = nullptr;
 
   private:
+    int speed = 0;
+    int motoEffectId = -1;
+    bool motoReady = true;
+    Stopwatch fastTime;  // counted while the speed is above 100
+    bool swipeOpen = false;
+    bool wordTouch1 = true;
+    float touchStartX = 0;
+
     // The four roadside pictures of the title picture, on `parent`.
     void addRoadside(eng::Node* parent);
 };

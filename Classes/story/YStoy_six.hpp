@@ -30,7 +30,9 @@ class YStoy_six : public Screen<YStoy_six, TzStoyBaseScene> {
     void playAudio1() { playSound("p6-fengche.mp3"); }
     void playAudio2() { playSound("p6-fanliwu.mp3"); }
 
-    bool clickOpen = true;
     eng::Sprite* people = nullptr;
+
+  private:
+    bool clickOpen = true;
     bool wordTouch1 = true, wordTouch2 = true;
 };

@@ -35,12 +35,13 @@ class YStoy_ten : public Screen<YStoy_ten, TzStoyBaseScene> {
     void openWordTouch2() { wordTouch2 = true; }
 
     std::vector<eng::Sprite*> burgers;
-    bool catClickOpen = true;
-    bool baoClickOpen = true;
     eng::Sprite* tongue = nullptr;
-    bool wordTouch1 = true, wordTouch2 = true;
 
   private:
+    bool catClickOpen = true;
+    bool baoClickOpen = true;
+    bool wordTouch1 = true, wordTouch2 = true;
+
     void catTouched();
     // Burger i of the list (0-4) behind the one gate all five share.
     Rule burgerRule(size_t i);

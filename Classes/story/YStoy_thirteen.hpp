@@ -30,5 +30,7 @@ class YStoy_thirteen : public Screen<YStoy_thirteen, TzStoyBaseScene> {
     eng::Sprite* mist = nullptr;
     eng::Sprite* breath = nullptr;
     eng::Sprite* animal = nullptr;
+
+  private:
     bool clickOpen = true;
 };

@@ -40,6 +40,8 @@ class YStoy_three : public Screen<YStoy_three, TzStoyBaseScene> {
     eng::Sprite* word1Sprite = nullptr;
     eng::Sprite* word2Sprite = nullptr;
     eng::Sprite* word3Sprite = nullptr;
+
+  private:
     bool riseTouch = false;
     bool nutTouch = true;
     bool dengTouch = true;

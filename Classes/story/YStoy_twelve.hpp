@@ -33,13 +33,14 @@ class YStoy_twelve : public Screen<YStoy_twelve, TzStoyBaseScene> {
     void playAudio();
     void openTouch() { touchOpen = true; }
 
-    bool touchOpen = false;
-    int touchCount = 0;
     eng::Sprite* animal = nullptr;
     eng::Sprite* roller = nullptr;
-    bool touched = false;
 
   private:
+    bool touchOpen = false;
+    int touchCount = 0;
+    bool touched = false;
+
     void animalTouched();
     void puffAction();
 };
