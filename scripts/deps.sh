@@ -5,14 +5,14 @@
 # PB_PLAYER_PACKAGES, what the player needs to build and run.
 PB_PACKAGES=(build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
+  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 PB_PLAYER_PACKAGES=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libcurl4-openssl-dev libjsoncpp-dev libplist-dev fonts-dejavu-core
+  libcurl4-openssl-dev libjsoncpp-dev libplist-dev libzip-dev fonts-dejavu-core
   libegl-dev libgles-dev)
 
 # The packages of the list given (default: PB_PACKAGES) that are not installed.

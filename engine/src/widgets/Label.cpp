@@ -47,7 +47,9 @@ class FontCache {
         if (auto it = files_.find(path); it != files_.end()) {
             bytes = it->second;
         } else {
-            auto read = FileUtils().readBytes(path);
+            // Through the engine's asset source: the font may lie inside the package's archive.
+            Engine* engine = Engine::currentOrNull();
+            auto read = engine ? engine->files().readBytes(path) : FileUtils().readBytes(path);
             if (!read || read->empty()) return nullptr;
             bytes = std::make_shared<std::vector<uint8_t>>(std::move(*read));
         }
