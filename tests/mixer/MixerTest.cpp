@@ -19,6 +19,7 @@
 
 #include "engine/audio/MixerAudio.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/ZipWriter.hpp"
 
 namespace {
 
@@ -418,6 +419,31 @@ TEST_F(MixerTest, TheFacadeResolvesAssetNamesAndHandsOutIdsTheMixerHonours) {
     audio.resumeBackgroundMusic();
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     // The engine closes the device when it goes, with the backend.
+}
+
+// On the desktop the sounds may lie in an archive too: the mixer reads them through the asset
+// source and decodes them from memory, the music streaming from bytes it keeps while it plays.
+TEST_F(MixerTest, SoundsPlayFromAnArchiveAndADamagedOneIsSilent) {
+    ASSERT_TRUE(mixer);
+    const std::string apk = folder.path() + "sounds.apk";
+    pbtest::writeZip(apk, {{.name = "assets/p1.mp3", .data = wav(5), .deflate = false},
+                           {.name = "assets/click.mp3", .data = wav(5)},
+                           {.name = "assets/broken.mp3", .data = wav(1), .crc = 1u}});
+    ASSERT_TRUE(engine().files().setAssetArchive(apk, "assets"));
+    eng::MixerAudioBackend* backend = mixer.get();
+    engine().audio().setBackend(std::move(mixer));
+    eng::Audio& audio = engine().audio();
+
+    audio.playBackgroundMusic("p1.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(backend->currentTrack(), apk + "/assets/p1.mp3");
+    const int click = audio.playEffect("click.mp3");
+    EXPECT_TRUE(backend->isEffectPlaying(click));
+
+    EXPECT_FALSE(backend->isEffectPlaying(audio.playEffect("broken.mp3")));
+    EXPECT_FALSE(backend->isEffectPlaying(audio.playEffect("broken.mp3")));
+    EXPECT_EQ(logLinesWith("\"broken.mp3\" in the archive \"" + apk + "\" cannot be read (CRC error)"), 1);
+    EXPECT_EQ(logLinesWith("cannot play \"" + apk + "/assets/broken.mp3\": file not found"), 1);
 }
 
 TEST_F(MixerTest, OnlyOneMixerOpensAtATime) {
