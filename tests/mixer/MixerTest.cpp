@@ -5,10 +5,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -421,6 +424,34 @@ TEST_F(MixerTest, TheFacadeResolvesAssetNamesAndHandsOutIdsTheMixerHonours) {
     // The engine closes the device when it goes, with the backend.
 }
 
+// Waits until the device thread has mixed `chunks` more chunks (at most 5 s): a playing track is
+// read from its source meanwhile.
+void mixChunks(int chunks) {
+    struct Count {
+        std::mutex lock;
+        std::condition_variable mixed;
+        int chunks = 0;
+    };
+    static Count count;
+    {
+        std::lock_guard hold(count.lock);
+        count.chunks = 0;
+    }
+    Mix_SetPostMix(
+        [](void*, Uint8*, int) {
+            {
+                std::lock_guard hold(count.lock);
+                ++count.chunks;
+            }
+            count.mixed.notify_all();
+        },
+        nullptr);
+    std::unique_lock hold(count.lock);
+    count.mixed.wait_for(hold, std::chrono::seconds(5), [&] { return count.chunks >= chunks; });
+    hold.unlock();
+    Mix_SetPostMix(nullptr, nullptr);
+}
+
 // On the desktop the sounds may lie in an archive too: the mixer reads them through the asset
 // source and decodes them from memory, the music streaming from bytes it keeps while it plays.
 TEST_F(MixerTest, SoundsPlayFromAnArchiveAndADamagedOneIsSilent) {
@@ -439,6 +470,8 @@ TEST_F(MixerTest, SoundsPlayFromAnArchiveAndADamagedOneIsSilent) {
     EXPECT_EQ(backend->currentTrack(), apk + "/assets/p1.mp3");
     const int click = audio.playEffect("click.mp3");
     EXPECT_TRUE(backend->isEffectPlaying(click));
+    mixChunks(3);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
 
     EXPECT_FALSE(backend->isEffectPlaying(audio.playEffect("broken.mp3")));
     EXPECT_FALSE(backend->isEffectPlaying(audio.playEffect("broken.mp3")));
