@@ -182,10 +182,15 @@ TEST_F(AssetArchiveTest, AnArchiveThatDoesNotOpenLeavesEveryAssetMissingWithOneL
 // The engine set up from its configuration; pictures through the cache, on the main thread and
 // on the loader threads, and a damaged one as a missing picture.
 TEST_F(AssetArchiveTest, TheEngineLoadsPicturesFromTheArchiveItIsGiven) {
-    const std::string path = archive(
-        {{.name = "assets/pic.png", .data = eng::encodePng(pbtest::gradient(12, 7))},
-         {.name = "assets/ahead.png", .data = eng::encodePng(pbtest::gradient(5, 3)), .deflate = false},
-         {.name = "assets/broken.png", .data = eng::encodePng(pbtest::gradient(4, 4)), .crc = kWrongCrc}});
+    std::vector<ZipEntry> entries = {
+        {.name = "assets/pic.png", .data = eng::encodePng(pbtest::gradient(12, 7))},
+        {.name = "assets/ahead.png", .data = eng::encodePng(pbtest::gradient(5, 3)), .deflate = false},
+        {.name = "assets/broken.png", .data = eng::encodePng(pbtest::gradient(4, 4)), .crc = kWrongCrc}};
+    constexpr int kMany = 24;
+    auto many = [](int i) { return "many/" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < kMany; ++i)
+        entries.push_back({.name = "assets/" + many(i), .data = eng::encodePng(pbtest::gradient(8 + i, 8))});
+    const std::string path = archive(entries);
     eng::EngineConfig config;
     config.useAssetArchive(path, "assets");
     eng::Engine engine(std::move(config));
@@ -203,6 +208,16 @@ TEST_F(AssetArchiveTest, TheEngineLoadsPicturesFromTheArchiveItIsGiven) {
     std::string error;
     EXPECT_FALSE(engine.textures().addImage("broken.png", error));
     EXPECT_EQ(error, "file not found");
+
+    // The loader threads read the archive while the main thread does.
+    std::vector<eng::TextureCache::Prefetch> prefetches;
+    for (int i = 0; i < kMany; ++i) prefetches.push_back(engine.textures().prefetch(many(i)));
+    for (int i = 0; i < kMany; ++i) EXPECT_TRUE(engine.files().readBytes("pic.png"));
+    for (int i = 0; i < kMany; ++i) {
+        eng::Ptr<eng::Texture> texture = engine.textures().addImage(many(i));
+        ASSERT_TRUE(texture) << many(i);
+        EXPECT_EQ(texture->width(), 8 + i);
+    }
 }
 
 }  // namespace

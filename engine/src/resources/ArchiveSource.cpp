@@ -4,6 +4,7 @@
 // and counts as missing.
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
