@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Texture.hpp"
 #include "resources/ResourceFixture.hpp"
 #include "support/ZipWriter.hpp"
