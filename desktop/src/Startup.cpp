@@ -57,7 +57,11 @@ eng::FileUtils assetFiles(const std::string& assets) {
 std::optional<std::string> checkAssetFolder(const std::string& assets, const std::string& screen) {
     std::error_code ec;
     const bool archive = isAssetArchive(assets);
-    const std::string named = (archive ? "the asset archive \"" : "the asset folder \"") + assets + "\"";
+    const std::string extension = std::filesystem::path(assets).extension().string();
+    const bool namedAsArchive =
+        archive || (!std::filesystem::exists(assets, ec) && (extension == ".zip" || extension == ".apk"));
+    const std::string named =
+        (namedAsArchive ? "the asset archive \"" : "the asset folder \"") + assets + "\"";
     if (!archive && !std::filesystem::is_directory(assets, ec))
         return named + " does not exist (build the placeholder pack with ./run.sh, or give --assets DIR or " +
                "--assets FILE.zip)";

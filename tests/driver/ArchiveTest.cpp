@@ -50,7 +50,8 @@ TEST(ArchiveStartup, AnArchiveThatDoesNotOpenOrLacksTheFirstScreensPicturesStops
         std::string says;
     };
     for (const Case& c :
-         {Case{garbage, "cannot be opened (Not a zip archive)"},
+         {Case{dir.path() + "absent.apk", "does not exist"},
+          Case{garbage, "cannot be opened (Not a zip archive)"},
           Case{flat, "cannot be opened (nothing under \"assets/\")"},
           Case{half, "lacks 3 of the 4 picture files the first screen (TzMainMenuScene) needs: "}}) {
         const auto problem = desk::checkAssetFolder(c.archive, desk::kFirstScreen);
