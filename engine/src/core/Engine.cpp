@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/resources/Leftovers.hpp"
 #include "engine/resources/Settings.hpp"
 
 namespace eng {
@@ -23,6 +24,7 @@ Engine::Engine(EngineConfig config)
     else
         files_.setAssetArchive(config.assetArchive, config.assetArchiveFolder);
     files_.setWritablePath(config.writablePath);
+    removeLeftoverTemporaries(files_.writablePath());
     director_.setFrameSize(config.frameSize);
 }
 
