@@ -4,6 +4,7 @@
 #       [CONFIG <package>] [MODULE <package>]      a CMake package, then a Find<package>.cmake
 #       [TARGETS <target>...]                      the targets either may define, the first wins
 #       [PKGCONFIG <module>...]                    pkg-config, where there is one
+#       [PKGCONFIG_FIRST]                          pkg-config before the package, where it is usable
 #       [HEADER <file> [HEADER_SUFFIXES <dir>...] LIBRARY <name>...]   a plain prefix
 #       [HINT <text>])                             what to install when nothing is found
 #
@@ -12,7 +13,9 @@
 # machine as CMake packages or pkg-config modules, and a prefix that holds only headers and
 # libraries (CMAKE_PREFIX_PATH, or the NDK's sysroot) is searched last. Whatever was found is
 # then called pb::<name>. A library not found is added to PB_MISSING_DEPENDENCIES (with the
-# hint), for the caller to report.
+# hint), for the caller to report. PKGCONFIG_FIRST is for a package that cannot be loaded on
+# some systems (one naming files that are packaged apart): where pkg-config is not usable (a
+# device build) the package is still tried.
 
 find_package(PkgConfig QUIET)
 
@@ -27,40 +30,47 @@ function(_pb_first_target out)
 endfunction()
 
 function(pb_find_dependency name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "CONFIG;MODULE;HEADER;HINT"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PKGCONFIG_FIRST" "CONFIG;MODULE;HEADER;HINT"
                         "TARGETS;PKGCONFIG;HEADER_SUFFIXES;LIBRARY")
   if(TARGET pb::${name})
     return()
   endif()
-  set(found "")
-  set(how "")
-  foreach(kind CONFIG MODULE)
-    if(found OR NOT arg_${kind})
-      continue()
-    endif()
-    set(package ${arg_${kind}})
-    find_package(${package} ${kind} QUIET)
-    if(${package}_FOUND)
-      _pb_first_target(found ${arg_TARGETS})
-      if(found)
-        set(how "${kind} package ${package} (${found})")
-      endif()
-    endif()
-  endforeach()
-
   # A cross build asks pkg-config only when it is pointed at the target's .pc files: otherwise
   # its answers describe the build machine.
   set(pkgconfig_usable ${PKG_CONFIG_FOUND})
   if(CMAKE_CROSSCOMPILING AND NOT DEFINED ENV{PKG_CONFIG_LIBDIR} AND NOT DEFINED ENV{PKG_CONFIG_SYSROOT_DIR})
     set(pkgconfig_usable FALSE)
   endif()
-  if(NOT found AND arg_PKGCONFIG AND pkgconfig_usable)
-    pkg_check_modules(PB_PC_${name} QUIET IMPORTED_TARGET GLOBAL ${arg_PKGCONFIG})
-    if(PB_PC_${name}_FOUND)
-      set(found PkgConfig::PB_PC_${name})
-      set(how "pkg-config ${arg_PKGCONFIG}")
-    endif()
+  set(ways CONFIG MODULE PKGCONFIG)
+  if(arg_PKGCONFIG_FIRST)
+    set(ways PKGCONFIG CONFIG MODULE)
   endif()
+
+  set(found "")
+  set(how "")
+  foreach(way ${ways})
+    if(found OR NOT arg_${way})
+      continue()
+    endif()
+    if(way STREQUAL "PKGCONFIG")
+      if(pkgconfig_usable)
+        pkg_check_modules(PB_PC_${name} QUIET IMPORTED_TARGET GLOBAL ${arg_PKGCONFIG})
+        if(PB_PC_${name}_FOUND)
+          set(found PkgConfig::PB_PC_${name})
+          set(how "pkg-config ${arg_PKGCONFIG}")
+        endif()
+      endif()
+      continue()
+    endif()
+    set(package ${arg_${way}})
+    find_package(${package} ${way} QUIET)
+    if(${package}_FOUND)
+      _pb_first_target(found ${arg_TARGETS})
+      if(found)
+        set(how "${way} package ${package} (${found})")
+      endif()
+    endif()
+  endforeach()
 
   if(NOT found AND arg_HEADER AND arg_LIBRARY)
     find_path(PB_${name}_INCLUDE_DIR ${arg_HEADER} PATH_SUFFIXES ${arg_HEADER_SUFFIXES})

@@ -34,7 +34,7 @@ source scripts/deps.sh
 
 # The build machine's tools, and the target's libraries: what libgame.so links, and GoogleTest.
 host_packages=(g++-$triplet qemu-user pkg-config cmake)
-target_packages=(libc6 libjsoncpp-dev libplist-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
+target_packages=(libc6 libjsoncpp-dev libplist-dev libzip-dev libcurl4-openssl-dev libssl-dev zlib1g-dev
     libpng-dev libjpeg62-turbo-dev libfreetype-dev libegl-dev libgles-dev libgtest-dev libgmock-dev)
 wanted=("${host_packages[@]}")
 for p in "${target_packages[@]}"; do wanted+=("$p:$debarch"); done
