@@ -217,10 +217,6 @@ void MooncakeLayer::addSticker(Point at) {
     addChild(sticker, 101, kStickerTag);
 }
 
-void MooncakeLayer::allowPanel() {
-    if (!panelShown()) stopOpen = true;
-}
-
 // --- set-up --------------------------------------------------------------------------------
 
 bool MooncakeLayer::init() {
@@ -483,7 +479,7 @@ void MooncakeLayer::groundMoveDown() {
 }
 
 void MooncakeLayer::groundMoveLeftOne() {
-    allowPanel();
+    stopOpen = true;
     setTouchEnabled(true);
     audio().resumeBackgroundMusic();
     const int served = quiz_.animalIndex();
@@ -626,7 +622,7 @@ void MooncakeLayer::successScene() {
 void MooncakeLayer::chooseWordzu() {
     for (Sprite* s : {clockSprite, bloodB, bloodA})
         if (s) s->setVisible(true);
-    allowPanel();
+    stopOpen = true;
     const wordcake::Word word = quiz_.nextWord();
     if (word.freshBatch) freshWords();
 

@@ -118,10 +118,6 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     float boardOffset() const;
     // The street: every strip, gate and ground animal (they move together).
     void moveStreet(eng::Seconds d, eng::Point by);
-    // The frame's panel allowed again (the game's own phases forbid it by clearing stopOpen).
-    // While the panel is opening, up or closing the frame's state stands: opening it twice
-    // would drop its pieces twice.
-    void allowPanel();
     // The time bar (z 100) over `picture`, a bar growing from `midpoint` along x; it becomes
     // bloodBar. Null when the picture is missing.
     eng::ProgressTimer* addBloodBar(const eng::Ptr<eng::Sprite>& picture, eng::Point midpoint, eng::Point at);
