@@ -154,9 +154,9 @@ Ptr<Action> idleOf(const Animal& a) {
     return animation(idleFormat(a).c_str(), 1, 3);
 }
 
-// A list of the layer's takes the sprite (a sprite that could not be made is left out).
-void keepIn(std::vector<Sprite*>& list, Sprite* sprite) {
-    if (sprite) list.push_back(sprite);
+// Keeps a sprite in one of the layer's lists (a sprite that could not be made is left out).
+void keepIn(std::vector<Ptr<Sprite>>& list, Sprite* sprite) {
+    if (sprite) list.emplace_back(sprite);
 }
 
 Ptr<Action> bounceTo(Seconds d, float scale) {
@@ -459,7 +459,7 @@ void MooncakeLayer::startNumChange() {
 }
 
 void MooncakeLayer::moveStreet(Seconds d, Point by) {
-    for (Sprite* strip : backArray) strip->runAction(moveBy(d, by));
+    for (const auto& strip : backArray) strip->runAction(moveBy(d, by));
     // In the order they were built: the gates, then the animals.
     for (const AnimalView& view : animals_)
         for (Sprite* s : {view.arm, view.post})
@@ -521,7 +521,8 @@ void MooncakeLayer::groundMoveUp() {
 }
 
 void MooncakeLayer::gameThingComeOut() {
-    for (Sprite* s : gameThingArray) {
+    for (const auto& sprite : gameThingArray) {
+        Sprite* s = sprite.get();
         if (s == clockSprite)
             s->runAction(bounceTo(0.5s, 1.0f));
         else if (s == bloodB)
@@ -541,7 +542,8 @@ void MooncakeLayer::gameThingComeOut() {
 void MooncakeLayer::gameThingHide() {
     quiz_.animalServed();
     freshWords();
-    for (Sprite* s : gameThingArray) {
+    for (const auto& sprite : gameThingArray) {
+        Sprite* s = sprite.get();
         s->stopAllActions();
         if (s == clockSprite)
             s->setScale(0);
@@ -791,7 +793,7 @@ void MooncakeLayer::failSpriteDown() {
         // Back where it was built: a happy animal of the last end board stood 10 higher.
         e->setPosition(bo + a.board.x, a.board.y);
     }
-    for (Sprite* sprite : failSpriteArray) {
+    for (const auto& sprite : failSpriteArray) {
         sprite->stopAllActions();
         sprite->runAction(ease(Ease::BounceOut, moveBy(2s, {0, -1000})));
     }
@@ -851,7 +853,8 @@ void MooncakeLayer::animalFace() {
 }
 
 void MooncakeLayer::failSpriteUp() {
-    for (Sprite* sprite : failSpriteArray) sprite->runAction(ease(Ease::BounceOut, moveBy(2s, {0, 1000})));
+    for (const auto& sprite : failSpriteArray)
+        sprite->runAction(ease(Ease::BounceOut, moveBy(2s, {0, 1000})));
     quiz_.retry();
     after(2s, [this] { chooseWordzu(); });
 }

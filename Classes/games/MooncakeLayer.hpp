@@ -132,11 +132,14 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     wordcake::WordCakeQuiz quiz_;
     std::array<PieceView, wordcake::kPieces> pieces_{};
     std::array<AnimalView, wordcake::kAnimals> animals_{};
-    std::vector<eng::Sprite*> backArray;
+    // The lists hold a reference each, from set-up to teardown.
+    using Sprites = std::vector<eng::Ptr<eng::Sprite>>;
+    // The street's strips.
+    Sprites backArray;
     // clockSprite, bloodA, bloodB and the two panel pictures, in that order.
-    std::vector<eng::Sprite*> gameThingArray;
+    Sprites gameThingArray;
     // Every sprite of the end board (they move together).
-    std::vector<eng::Sprite*> failSpriteArray;
+    Sprites failSpriteArray;
     eng::Sprite* manSprite = nullptr;
     eng::Sprite* cakeSprite = nullptr;
     eng::Sprite* cakeNumber = nullptr;  // on the cake's sign
