@@ -7,28 +7,28 @@
 //
 // One word, call by call:
 //
-//     call           when                                  answers                  then
-//     nextWord       a word is due                         group, blank, fresh?     answers closed
-//     question       1 s later                             pieces by slot           -
-//     startsTimeBar  the options rise                      the bar starts now?      bar running
-//     openAnswers    the right option has risen            -                        answers open
-//     answer(piece)  open and allowed                      Right (the blank) or     answers closed,
-//                                                          Wrong (any other)        Right counts
-//                    closed, or not allowed                None                     unchanged
-//     afterAnswer    1.5 s after the answer                Word, AnimalDone or Nothing
+//     call           when                              answers                   then
+//     nextWord       a word is due                     word, blank, fresh batch  answers closed
+//     question       1 s later                         pieces by slot            -
+//     startsTimeBar  the options rise                  the bar starts now?       bar running
+//     openAnswers    the right option has risen        -                         answers open
+//     answer(piece)  open and allowed                  Right (the blank) or      answers closed;
+//                                                      Wrong (any other)         Right counts
+//                    closed, or not allowed            None                      unchanged
+//     afterAnswer    1.5 s after the answer            Word, AnimalDone, Nothing
 //
-// After an answer, with c right answers so far and k = animalIndex(), the animals served:
+// After an answer, with c right answers so far and k = animalIndex() animals served:
 //
-//     c                        k          next
-//     kThresholds[k]           -          AnimalDone: the animal's quiz is complete
-//     kThresholds[k - 1]       -          Word (passed before; only wrong answers since)
-//     another threshold        -          Nothing
-//     above the last           -          Nothing
-//     anything else            -          Word
+//     c                              next
+//     kThresholds[k]                 AnimalDone: the animal's quiz is complete
+//     kThresholds[k - 1]             Word (passed before; only wrong answers since)
+//     another threshold              Nothing
+//     above the last threshold       Nothing
+//     anything else                  Word
 //
-// Draws, each draw() % n as the engine's arc4random: per word the group (of those left in the
-// batch) and then its blank piece; per question the first wrong option, the slot of the right
-// one and the second wrong option.
+// Draws, each draw() % n as the engine's arc4random: per word the word (of those left in the
+// batch) and then its blank; per question the first wrong option, the slot of the right one
+// and the second wrong option.
 #include <array>
 #include <chrono>
 #include <cstdint>
