@@ -125,8 +125,9 @@ class TitleCard {
 };
 
 // The quit dialog drawn in the window, for desktops where SDL has no system dialog to show
-// (no dialog helper, no X core fonts). Enter or Y quits, Escape, Backspace or N stays; the
-// two buttons answer the same to a click.
+// (no dialog helper, no X core fonts). Y quits; Enter, Escape, Backspace or N keeps reading
+// (a child pressing Escape then Enter stays in the book); the two buttons answer the same to
+// a click.
 class QuitPanel {
   public:
     explicit QuitPanel(const std::string& assetRoot) : font_(openFont(assetRoot, 30)) {}
@@ -163,15 +164,14 @@ class QuitPanel {
     bool open_ = false;
 };
 
-// The initial window: the asked size, or the design size shrunk to fit the screen.
+// The initial window: the asked size (default the design size), shrunk to fit the screen.
 std::pair<int, int> windowSize(const Options& options) {
-    if (options.size) return *options.size;
-    int w = 1280, h = 768;
+    auto [w, h] = options.size.value_or(std::pair<int, int>{1280, 768});
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const double fit = std::min({1.0, usable.w * 0.9 / w, usable.h * 0.9 / h});
-        w = int(w * fit);
-        h = int(h * fit);
+        w = std::max(1, int(w * fit));
+        h = std::max(1, int(h * fit));
     }
     return {w, h};
 }
@@ -253,6 +253,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             .playMovie = [&] { movieStarted = Clock::now(); },
             .quitDialog = [&] { dialogWanted = true; },
             .print = [&](const std::string& line) { out << line << std::endl; },
+            .printAnalytics = options.verbose ? [&](const std::string& line) { out << line << std::endl; }
+                                              : std::function<void(const std::string&)>(),
         });
         host.setNetwork(options.network);
         for (const auto& package : options.installed) host.setInstalled(package, true);
@@ -276,6 +278,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         config.assetRoot = options.assets;
         config.writablePath = writable.path();
         config.logToConsole = true;
+        ConsoleLog console(options.verbose);
         config.audio = makeAudioBackend(err);
         auto* mixer = dynamic_cast<eng::MixerAudioBackend*>(config.audio.get());
         glue::configure(std::move(config));
@@ -290,12 +293,22 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                 << std::endl;
         });
         // The book keeps its proportions: it is drawn into the largest area of its shape in the
-        // window, which is the director's frame and where the mouse lands.
-        auto fitBook = [&] {
+        // window, which is the director's frame and where the mouse lands. Asked after every
+        // frame too: without a window manager a change to full screen and back sends no size
+        // event, and the book would stay drawn for the old size.
+        int fittedW = 0, fittedH = 0;
+        eng::Size fittedDrawable;
+        auto fitBook = [&](bool onlyWhenChanged = false) {
             int ww = 1, wh = 1;
             SDL_GetWindowSize(window, &ww, &wh);
             const eng::Size drawable = output->pixelSize();
             if (drawable.width <= 0 || drawable.height <= 0) return;
+            if (onlyWhenChanged && ww == fittedW && wh == fittedH && drawable.width == fittedDrawable.width &&
+                drawable.height == fittedDrawable.height)
+                return;
+            fittedW = ww;
+            fittedH = wh;
+            fittedDrawable = drawable;
             input.setSizes(ww, wh, drawable.width, drawable.height);
             output->setViewport(input.area());
             if (glue::engine()) glue::engine()->director().setFrameSize(input.area().size);
@@ -313,7 +326,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
             << output->backendName() << std::endl;
 
-        out << "picturebook: F11 full screen, F12 screenshot, M sound off and on, Escape back" << std::endl;
+        out << "picturebook: arrows, Page Up/Down and Space turn the page, Home the home button, Escape back;"
+               " F11 full screen, F12 screenshot, M sound off and on"
+            << std::endl;
         Clock::time_point last = Clock::now();
         while (!quit && glue::running()) {
             SDL_Event e;
@@ -378,9 +393,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         }
                         if (panel.isOpen() && !e.key.repeat) {
                             const SDL_Keycode k = e.key.keysym.sym;
-                            const bool quitKey = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_y;
-                            const bool stayKey =
-                                k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK || k == SDLK_n;
+                            const bool quitKey = k == SDLK_y;
+                            const bool stayKey = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE ||
+                                                 k == SDLK_BACKSPACE || k == SDLK_AC_BACK || k == SDLK_n;
                             if (quitKey || stayKey) {
                                 panel.close();
                                 answers.push_back(quitKey ? glue::nativeCloseApp
@@ -403,9 +418,11 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             }
             if (dialogWanted) {
                 dialogWanted = false;
+                // Keep reading is the default of both keys: Escape then Enter stays in the book.
                 static const SDL_MessageBoxButtonData buttons[] = {
-                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep reading"},
-                    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0,
+                     "Keep reading"},
+                    {0, 1, "Quit"},
                 };
                 const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
                                              window,
@@ -433,6 +450,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             const Clock::time_point now = Clock::now();
             glue::drawFrameWallClock(eng::Seconds(std::chrono::duration<double>(now - last).count()));
             output->present();
+            input.afterFrame();
+            fitBook(/*onlyWhenChanged=*/true);
             last = now;
             const eng::Seconds interval =
                 glue::engine() ? glue::engine()->director().animationInterval() : eng::Seconds(1.0 / 60.0);

@@ -1,7 +1,7 @@
 // Every kind of trace line, written from the events the engine publishes.
 #include <sstream>
 
-#include "Json.hpp"
+#include "engine/base/JsonWriter.hpp"
 #include "Trace.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Director.hpp"
@@ -103,7 +103,7 @@ TEST_F(TraceTree, DumpsEveryNodeWithItsFields) {
 
 // The dump of one node, found by type anywhere under `root`; empty when none.
 std::string nodeLine(const eng::Node& root, const std::string& type) {
-    JsonWriter w;
+    eng::JsonWriter w;
     writeNode(w, root);
     const std::string all = w.text();
     const auto at = all.find("{\"type\":\"" + type + "\"");
@@ -139,12 +139,12 @@ TEST_F(TraceTree, LabelsShowTheirTextAndProgressBarsTheirPercentage) {
 }
 
 TEST(TraceNumbers, AreShortAndFinite) {
-    EXPECT_EQ(formatNumber(0), "0");
-    EXPECT_EQ(formatNumber(-0.0), "0");
-    EXPECT_EQ(formatNumber(1.0 / 60), "0.016667");
-    EXPECT_EQ(formatNumber(1280), "1280");
-    EXPECT_EQ(formatNumber(-12.5), "-12.5");
-    EXPECT_EQ(formatNumber(1.0 / 0.0), "null");
+    EXPECT_EQ(eng::formatNumber(0), "0");
+    EXPECT_EQ(eng::formatNumber(-0.0), "0");
+    EXPECT_EQ(eng::formatNumber(1.0 / 60), "0.016667");
+    EXPECT_EQ(eng::formatNumber(1280), "1280");
+    EXPECT_EQ(eng::formatNumber(-12.5), "-12.5");
+    EXPECT_EQ(eng::formatNumber(1.0 / 0.0), "null");
 }
 
 }  // namespace

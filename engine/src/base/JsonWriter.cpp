@@ -1,9 +1,10 @@
-#include "Json.hpp"
+#include "engine/base/JsonWriter.hpp"
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
-namespace desk {
+namespace eng {
 
 namespace {
 
@@ -84,6 +85,22 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+std::string toValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = utf8Length(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
 std::string formatNumber(double x) {
     if (!std::isfinite(x)) return "null";
     char buf[64];
@@ -97,19 +114,32 @@ std::string formatNumber(double x) {
     return s;
 }
 
+void JsonWriter::newline() {
+    out_ += '\n';
+    out_.append(size_t(indent_) * size_t(depth_), ' ');
+}
+
 void JsonWriter::separate() {
+    if (afterKey_) {  // the value of a member: on the key's line
+        afterKey_ = false;
+        return;
+    }
     if (needComma_) out_ += ',';
     needComma_ = true;
+    if (indent_ > 0 && depth_ > 0) newline();
 }
 
 JsonWriter& JsonWriter::beginObject() {
     separate();
     out_ += '{';
+    ++depth_;
     needComma_ = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
+    --depth_;
+    if (indent_ > 0 && needComma_) newline();
     out_ += '}';
     needComma_ = true;
     return *this;
@@ -118,11 +148,14 @@ JsonWriter& JsonWriter::endObject() {
 JsonWriter& JsonWriter::beginArray() {
     separate();
     out_ += '[';
+    ++depth_;
     needComma_ = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
+    --depth_;
+    if (indent_ > 0 && needComma_) newline();
     out_ += ']';
     needComma_ = true;
     return *this;
@@ -131,8 +164,8 @@ JsonWriter& JsonWriter::endArray() {
 JsonWriter& JsonWriter::key(std::string_view name) {
     separate();
     appendJsonString(out_, name);
-    out_ += ':';
-    needComma_ = false;  // the value follows without a comma
+    out_ += indent_ > 0 ? ": " : ":";
+    afterKey_ = true;
     return *this;
 }
 
@@ -160,10 +193,16 @@ JsonWriter& JsonWriter::value(double x) {
     return *this;
 }
 
+std::string JsonWriter::take() {
+    needComma_ = afterKey_ = false;
+    depth_ = 0;
+    return std::exchange(out_, std::string());
+}
+
 JsonWriter& JsonWriter::null() {
     separate();
     out_ += "null";
     return *this;
 }
 
-}  // namespace desk
+}  // namespace eng
