@@ -37,7 +37,7 @@
 #include "engine/Engine.hpp"
 #include "engine/core/Transition.hpp"
 #include "engine/render/SdlRenderer.hpp"
-#include "plugins/ads/TzCommendSprite.hpp"
+#include "TzCommendSprite.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "AppConfig.hpp"
-#include "plugins/ads/PublicADS.hpp"
-#include "plugins/ads/TzCommendSprite.hpp"
+#include "PublicADS.hpp"
+#include "TzCommendSprite.hpp"
 #include "support/AppHarness.hpp"
 #include "support/HttpTestServer.hpp"
 

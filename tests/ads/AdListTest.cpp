@@ -4,8 +4,8 @@
 
 #include "engine/Engine.hpp"
 #include "engine/resources/Settings.hpp"
-#include "plugins/ads/AdList.hpp"
-#include "plugins/ads/PublicADS.hpp"
+#include "AdList.hpp"
+#include "PublicADS.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/widgets/ProgressTimer.hpp"
-#include "plugins/ads/TzCommendSprite.hpp"
+#include "TzCommendSprite.hpp"
 #include "support/EngineFixture.hpp"
 
 using namespace desk;

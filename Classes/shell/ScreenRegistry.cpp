@@ -5,74 +5,11 @@
 #include <set>
 #include <utility>
 
-#include "MooncakeLayer.hpp"
 #include "ScreenAssets.hpp"
-#include "TzCardScene.hpp"
-#include "TzGameMenuScene.hpp"
-#include "TzMainMenuScene.hpp"
-#include "TzMooncake.hpp"
-#include "TzParentReadScene.hpp"
-#include "YStoy_eight.hpp"
-#include "YStoy_eleven.hpp"
-#include "YStoy_fifteen.hpp"
-#include "YStoy_five.hpp"
-#include "YStoy_four.hpp"
-#include "YStoy_fourteen.hpp"
-#include "YStoy_nine.hpp"
-#include "YStoy_one.hpp"
-#include "YStoy_seven.hpp"
-#include "YStoy_six.hpp"
-#include "YStoy_sixteen.hpp"
-#include "YStoy_ten.hpp"
-#include "YStoy_thirteen.hpp"
-#include "YStoy_three.hpp"
-#include "YStoy_twelve.hpp"
-#include "YStoy_two.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
 namespace {
-struct Entry {
-    std::string className;
-    ScreenRegistry::Factory factory;
-};
-
-// A screen whose scene factory takes no arguments, under its own class name.
-template <class Screen>
-Entry screen() {
-    return {Screen::className(), [] { return Screen::scene(); }};
-}
-
-// Every screen of the app.
-const std::vector<Entry>& table() {
-    static const std::vector<Entry> screens{
-        // Screens coming back to the main menu build it with the flag true.
-        {TzMainMenuScene::className(), [] { return TzMainMenuScene::scene(true); }},
-        screen<TzGameMenuScene>(),
-        screen<TzMooncake>(),
-        screen<MooncakeLayer>(),
-        screen<TzParentReadScene>(),
-        screen<TzCardScene>(),
-        screen<YStoy_one>(),
-        screen<YStoy_two>(),
-        screen<YStoy_three>(),
-        screen<YStoy_four>(),
-        screen<YStoy_five>(),
-        screen<YStoy_six>(),
-        screen<YStoy_seven>(),
-        screen<YStoy_eight>(),
-        screen<YStoy_nine>(),
-        screen<YStoy_ten>(),
-        screen<YStoy_eleven>(),
-        screen<YStoy_twelve>(),
-        screen<YStoy_thirteen>(),
-        screen<YStoy_fourteen>(),
-        screen<YStoy_fifteen>(),
-        screen<YStoy_sixteen>(),
-    };
-    return screens;
-}
-
 std::vector<std::pair<std::string, ScreenRegistry::Factory>>& overrides() {
     static std::vector<std::pair<std::string, ScreenRegistry::Factory>> list;
     return list;
@@ -82,7 +19,7 @@ const ScreenRegistry::Factory* find(const std::string& className) {
     auto& list = overrides();
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (it->first == className) return &it->second;
-    for (const auto& entry : table())
+    for (const auto& entry : ScreenRegistry::table())
         if (entry.className == className) return &entry.factory;
     return nullptr;
 }
@@ -162,7 +99,8 @@ std::vector<eng::TextureCache::Prefetch> ScreenRegistry::prefetch(const std::str
     return held;
 }
 
-ScreenRegistry::Override::Override(std::string className, Factory factory) : className_(std::move(className)) {
+ScreenRegistry::Override::Override(std::string className, Factory factory)
+    : className_(std::move(className)) {
     overrides().emplace_back(className_, std::move(factory));
 }
 

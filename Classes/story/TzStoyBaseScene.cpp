@@ -3,7 +3,6 @@
 #include <array>
 
 #include "ScreenRegistry.hpp"
-#include "TzMainMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/core/Transition.hpp"
@@ -195,7 +194,7 @@ void TzStoyBaseScene::homeMenuClick() {
 
 void TzStoyBaseScene::goHome() {
     stopBeforeTurn();
-    ScreenRegistry::replaceScene(TzMainMenuScene::className());
+    ScreenRegistry::replaceScene("TzMainMenuScene");
 }
 
 void TzStoyBaseScene::playGroudMusc(int code) {

@@ -6,11 +6,10 @@
 #include "TzGameMenuScene.hpp"
 #include "TzParentReadScene.hpp"
 #include "TzUmeng.hpp"
-#include "YStoy_one.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/resources/Animation.hpp"
-#include "plugins/ads/TzCommendSprite.hpp"
+#include "TzCommendSprite.hpp"
 
 using namespace eng;
 using namespace std::chrono_literals;
@@ -144,7 +143,7 @@ void TzMainMenuScene::pressGames() {
 }
 
 void TzMainMenuScene::pressStory() {
-    prefetchScreen(YStoy_one::className());  // decoded during the press's 0.3 s
+    prefetchScreen("YStoy_one");  // decoded during the press's 0.3 s
     sendUmengMsg("mainPage-ClickStoyMenu", kUMengEvent);
     getChildByTag(kStoryTag)->setScale(1.05f);
     if (Node* white = getChildByTag(kStoryWhiteTag)) white->setScale(1.05f);
@@ -181,7 +180,7 @@ void TzMainMenuScene::repleaceGame() {
 }
 
 void TzMainMenuScene::repleaceStoy() {
-    ScreenRegistry::replaceScene(YStoy_one::className());
+    ScreenRegistry::replaceScene("YStoy_one");
 }
 
 void TzMainMenuScene::repleaceParent() {

@@ -2,7 +2,6 @@
 
 #include "ScreenRegistry.hpp"
 #include "TzAginScene.hpp"
-#include "TzGameMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 
@@ -127,7 +126,7 @@ void TzBaseScene::backSecondMenu() {
     audio().stopAllEffects();
     audio().stopBackgroundMusic();
     audio().playEffect(kClick);
-    ScreenRegistry::replaceScene(TzGameMenuScene::className());
+    ScreenRegistry::replaceScene("TzGameMenuScene");
 }
 
 void TzBaseScene::openTouch() {

@@ -4,7 +4,6 @@
 #include "AdSeam.hpp"
 #include "AppConfig.hpp"
 #include "ScreenRegistry.hpp"
-#include "TzMainMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
@@ -40,8 +39,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The menu's pictures are decoded side by side by the loader threads (and this thread)
     // while its build takes them one by one.
-    const auto ahead = ScreenRegistry::prefetch(TzMainMenuScene::className());
-    eng::Ptr<eng::Scene> menu = TzMainMenuScene::scene(false);
+    const auto ahead = ScreenRegistry::prefetch(ScreenRegistry::launchScreenName());
+    eng::Ptr<eng::Scene> menu = ScreenRegistry::launchScene();
     ANDROIDPlayMovie::create(menu);
     ANDROIDPlayMovie::PlayVideo();
     return true;

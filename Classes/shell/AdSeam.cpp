@@ -5,7 +5,7 @@
 namespace {
 // The app's own service is installed by default; tests exchange it.
 std::unique_ptr<AdService>& installed() {
-    static std::unique_ptr<AdService> service = makePublicAdService();
+    static std::unique_ptr<AdService> service = defaultAdService();
     return service;
 }
 }  // namespace

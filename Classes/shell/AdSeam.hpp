@@ -24,7 +24,7 @@ class AdService {
     virtual void release() = 0;
 };
 
-// The installed service, or null: at first the app's own (makePublicAdService). Installing
+// The installed service, or null: at first the app's own (defaultAdService). Installing
 // replaces (and destroys) the previous one.
 AdService* adService();
 void setAdService(std::unique_ptr<AdService> service);
@@ -32,3 +32,6 @@ void setAdService(std::unique_ptr<AdService> service);
 std::unique_ptr<AdService> exchangeAdService(std::unique_ptr<AdService> service);
 // The recommendation service of plugins/ads.
 std::unique_ptr<AdService> makePublicAdService();
+// The service installed until another is: defined on top of the app (Classes/ScreenTable.cpp)
+// as the recommendation service, so the shell does not depend on the plugin.
+std::unique_ptr<AdService> defaultAdService();

@@ -1,7 +1,9 @@
 #pragma once
-// The screen table: one explicit list from a screen's class name to its scene factory (in
-// ScreenRegistry.cpp), used by every screen change, by the driver and by the tests. A new
-// screen joins it with one row there.
+// Screens by class name: every screen change, the driver and the tests go through here. The
+// lookups live at the bottom of the app, beside the shell, so every screen can navigate by
+// name without knowing the others; the table they look in is the app's top
+// (Classes/ScreenTable.cpp), the one place that knows every screen. A new screen joins it with
+// one row there.
 //
 // A name that is not in the table is the log line "no such screen: <name>" and changes nothing.
 #include <functional>
@@ -15,6 +17,18 @@
 class ScreenRegistry {
   public:
     using Factory = std::function<eng::Ptr<eng::Scene>()>;
+    struct Entry {
+        std::string className;
+        Factory factory;
+    };
+
+    // The app's screens, one row each. Defined by the screen table on top of the app
+    // (Classes/ScreenTable.cpp), which every program that runs the app links.
+    static const std::vector<Entry>& table();
+    // The first screen, built once at launch: the main menu with the flag false (every screen
+    // that comes back to it builds it with the flag true). Defined beside the table.
+    static eng::Ptr<eng::Scene> launchScene();
+    static const std::string& launchScreenName();
 
     static bool has(const std::string& className);
     // The names in the table, sorted.

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "ScreenRegistry.hpp"
-#include "TzGameMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/base/Random.hpp"
@@ -430,7 +429,7 @@ void MooncakeLayer::openfailjjudage() {
 
 void MooncakeLayer::leaveForMenu() {
     if (leaving) return;
-    leaving = ScreenRegistry::replaceScene(TzGameMenuScene::className());
+    leaving = ScreenRegistry::replaceScene("TzGameMenuScene");
 }
 
 void MooncakeLayer::backmenuy() {

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "ScreenRegistry.hpp"
-#include "TzGameMenuScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 
@@ -78,7 +77,7 @@ void TzAginScene::onTouchEnded(const Touch& touch) {
     }
     if (hitsTag(kHomeTag, p) && !left_) {
         audio().stopBackgroundMusic();
-        leaveFor(TzGameMenuScene::className());
+        leaveFor("TzGameMenuScene");
     }
 }
 
