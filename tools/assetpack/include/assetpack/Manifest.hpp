@@ -35,6 +35,9 @@ struct Asset {
     int fill = 255;    // pictures only
     // Pictures only: what it is on its screen ("story button"); may be empty.
     std::string role = {};
+    // Pictures only: the app also shows it mirrored (the next arrow is the back arrow flipped),
+    // so the placeholder's label must read the right way both ways.
+    bool mirrored = false;
     double seconds = 0;  // effects and music: length of the placeholder tone
     std::vector<Frame> frames;          // atlases only, in manifest order
     std::vector<std::string> sections;  // the sections that list it, in manifest order
