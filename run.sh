@@ -52,11 +52,15 @@ pb_install_deps player
 
 echo "Building into $build/ (the placeholder asset pack is generated on the way) ..."
 mkdir -p "$build"
-# Without the test libraries (./test.sh installs them) the build leaves the tests out.
-tests=()
-[ -n "$(pb_missing_packages libgtest-dev libgmock-dev)" ] && tests=(-DPB_TESTS=OFF)
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$build/run.configure.log" 2>&1 || {
-    cat "$build/run.configure.log"; echo "configure failed" >&2; exit 1; }
+# A build folder configured before (by ./test.sh or an earlier run) keeps its settings; the
+# build configures itself again when the build files changed. Without the test libraries
+# (./test.sh installs them) a new build leaves the tests out.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    tests=()
+    [ -n "$(pb_missing_packages libgtest-dev libgmock-dev)" ] && tests=(-DPB_TESTS=OFF)
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$build/run.configure.log" 2>&1 || {
+        cat "$build/run.configure.log"; echo "configure failed" >&2; exit 1; }
+fi
 # shellcheck disable=SC2046  # pb_build_jobs prints nothing or "-j N"
 cmake --build "$build" $(pb_build_jobs) --target picturebook 2>&1 | pb_build_progress "$build/run.build.log"
 if [ "${PIPESTATUS[0]}" -ne 0 ]; then

@@ -249,7 +249,8 @@ class Driver {
             case K::Key:
                 // A tap at the control's centre, exactly as `tap X Y` there; nothing when the
                 // screen has no such control.
-                if (const auto at = readerKeyPoint(engine.director().runningScene(), *readerKeyNamed(c.text))) {
+                if (const auto at =
+                        readerKeyPoint(engine.director().runningScene(), *readerKeyNamed(c.text))) {
                     Command tap = c;
                     tap.kind = K::Tap;
                     tap.x1 = at->x;

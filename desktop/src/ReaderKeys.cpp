@@ -1,8 +1,8 @@
 #include "ReaderKeys.hpp"
 
 #include "SceneQuery.hpp"
-#include "TzStoyBaseScene.hpp"
 #include "Trace.hpp"
+#include "TzStoyBaseScene.hpp"
 
 namespace desk {
 

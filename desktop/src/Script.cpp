@@ -192,10 +192,11 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
         const std::string usage = std::string(" (usage: ") + signature.usage + ")";
         const int given = int(w.size()) - 1;
         if (given < signature.args || given > signature.args + signature.optional)
-            return fail(w[0] + " takes " + std::to_string(signature.args) +
-                        (signature.optional ? " or " + std::to_string(signature.args + signature.optional) : "") +
-                        " argument" + (signature.args + signature.optional == 1 ? "" : "s") + ", not " +
-                        std::to_string(given) + usage);
+            return fail(
+                w[0] + " takes " + std::to_string(signature.args) +
+                (signature.optional ? " or " + std::to_string(signature.args + signature.optional) : "") +
+                " argument" + (signature.args + signature.optional == 1 ? "" : "s") + ", not " +
+                std::to_string(given) + usage);
 
         Command c;
         c.kind = signature.kind;
@@ -266,7 +267,8 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Key:
                 if (!readerKeyNamed(w[1]))
-                    return fail("key wants right, left, pagedown, pageup, space or home, not " + quoted(w[1]));
+                    return fail("key wants right, left, pagedown, pageup, space or home, not " +
+                                quoted(w[1]));
                 c.text = w[1];
                 break;
             case K::Screenshot:

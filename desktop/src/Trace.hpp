@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/base/JsonWriter.hpp"
 #include "engine/base/EventBus.hpp"
+#include "engine/base/JsonWriter.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace desk {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -201,6 +202,14 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             checkAssetFolder(options.assets, options.start.empty() ? kFirstScreen : options.start)) {
         err << "picturebook: " << *problem << "\n";
         return kExitBadAssets;
+    }
+    // Without a display to name there is nothing to find, and SDL's probing would reach the
+    // Wayland client, which complains on the console about XDG_RUNTIME_DIR.
+    const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        err << "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+               "--headless --script FILE --trace FILE instead\n";
+        return kExitNoDisplay;
     }
     SDL_ClearError();
     WindowOutput::prepareVideo(options.renderer);

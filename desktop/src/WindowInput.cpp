@@ -107,7 +107,8 @@ void WindowInput::handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             // A press on a bar is no touch; a finger that leaves the book slides along its edge.
-            if (e.button.button != SDL_BUTTON_LEFT || pressed_ || keyTap_ || !insideArea(e.button.x, e.button.y))
+            if (e.button.button != SDL_BUTTON_LEFT || pressed_ || keyTap_ ||
+                !insideArea(e.button.x, e.button.y))
                 break;
             pressed_ = true;
             touch(glue::touchBegan, e.button.x, e.button.y);

@@ -4,8 +4,8 @@
 // screens, then taken relative to the book's area: the book keeps its proportions and a window
 // of another shape shows bars beside or above it; a press on a bar reaches nothing), Escape, Backspace and
 // the system back key are the back key, the reader's keys (Right, Page Down, Space, Left, Page Up,
-// Home: ReaderKeys.hpp) tap the page's arrows and the home button, and minimising the window or losing its focus sends the app to the
-// background until the window is restored or focused again. Main thread only.
+// Home: ReaderKeys.hpp) tap the page's arrows and the home button, and minimising the window or losing its
+// focus sends the app to the background until the window is restored or focused again. Main thread only.
 #include <functional>
 #include <optional>
 

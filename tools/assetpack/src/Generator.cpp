@@ -254,7 +254,8 @@ void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view na
     if (inner.w >= kLegendMinWidth && inner.h >= kLegendMinHeight) {
         const std::vector<std::string> legend{role.empty() ? base : role + " · " + base};
         labeler.draw(dst, SDL_Rect{inner.x, inner.y, inner.w, kLegendHeight}, legend);
-        labeler.draw(dst, SDL_Rect{inner.x, inner.y + inner.h - kLegendHeight, inner.w, kLegendHeight}, legend);
+        labeler.draw(dst, SDL_Rect{inner.x, inner.y + inner.h - kLegendHeight, inner.w, kLegendHeight},
+                     legend);
         inner.y += kLegendHeight;
         inner.h -= 2 * kLegendHeight;
     }
