@@ -5,11 +5,12 @@
 # Paths in the options (and PB_BUILD) are taken from the folder run.sh was called from, which
 # is also where the player runs (F12 saves its screenshots there).
 # PB_BUILD=DIR builds elsewhere (default: build/ in the checkout, the folder ./test.sh uses).
+# PB_PLAYER=FILE runs that picturebook as it is: nothing is installed or built (the tests use it).
 set -uo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/scripts/deps.sh"
 build=$(pb_absolute "${PB_BUILD:-$root/build}")
-player="$build/desktop/picturebook"
+player=$(pb_absolute "${PB_PLAYER:-$build/desktop/picturebook}")
 
 # Help only prints help: nothing is installed, built or run.
 for arg in "$@"; do
@@ -48,24 +49,27 @@ for arg in "${args[@]}"; do
     case $arg in --headless | --script) own_script=1 ;; esac
 done
 
-pb_install_deps player
-
-echo "Building into $build/ (the placeholder asset pack is generated on the way) ..."
-mkdir -p "$build"
-# A build folder configured before (by ./test.sh or an earlier run) keeps its settings; the
-# build configures itself again when the build files changed. Without the test libraries
-# (./test.sh installs them) a new build leaves the tests out.
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    tests=()
-    [ -n "$(pb_missing_packages libgtest-dev libgmock-dev)" ] && tests=(-DPB_TESTS=OFF)
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$build/run.configure.log" 2>&1 || {
-        cat "$build/run.configure.log"; echo "configure failed" >&2; exit 1; }
-fi
-# shellcheck disable=SC2046  # pb_build_jobs prints nothing or "-j N"
-cmake --build "$build" $(pb_build_jobs) --target picturebook 2>&1 | pb_build_progress "$build/run.build.log"
-if [ "${PIPESTATUS[0]}" -ne 0 ]; then
-    tail -n 60 "$build/run.build.log"; echo "build failed (whole log: $build/run.build.log)" >&2; exit 1
-fi
+# Installs what the player needs and builds it (with the placeholder pack).
+build_player() {
+    pb_install_deps player
+    echo "Building into $build/ (the placeholder asset pack is generated on the way) ..."
+    mkdir -p "$build"
+    # A build folder configured before (by ./test.sh or an earlier run) keeps its settings;
+    # the build configures itself again when the build files changed. Without the test
+    # libraries (./test.sh installs them) a new build leaves the tests out.
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        local tests=()
+        [ -n "$(pb_missing_packages libgtest-dev libgmock-dev)" ] && tests=(-DPB_TESTS=OFF)
+        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${tests[@]}" >"$build/run.configure.log" 2>&1 || {
+            cat "$build/run.configure.log"; echo "configure failed" >&2; exit 1; }
+    fi
+    # shellcheck disable=SC2046  # pb_build_jobs prints nothing or "-j N"
+    cmake --build "$build" $(pb_build_jobs) --target picturebook 2>&1 | pb_build_progress "$build/run.build.log"
+    if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+        tail -n 60 "$build/run.build.log"; echo "build failed (whole log: $build/run.build.log)" >&2; exit 1
+    fi
+}
+[ -n "${PB_PLAYER:-}" ] || build_player
 
 # Listing the screens and a script of the user's own need no window and no tour.
 for arg in "${args[@]}"; do

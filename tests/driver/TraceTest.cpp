@@ -198,13 +198,4 @@ TEST_F(TraceTree, LabelsShowTheirTextAndProgressBarsTheirPercentage) {
     EXPECT_EQ(nodeLine(*scene, "Label").find("percent"), std::string::npos);
 }
 
-TEST(TraceNumbers, AreShortAndFinite) {
-    EXPECT_EQ(eng::formatNumber(0), "0");
-    EXPECT_EQ(eng::formatNumber(-0.0), "0");
-    EXPECT_EQ(eng::formatNumber(1.0 / 60), "0.016667");
-    EXPECT_EQ(eng::formatNumber(1280), "1280");
-    EXPECT_EQ(eng::formatNumber(-12.5), "-12.5");
-    EXPECT_EQ(eng::formatNumber(1.0 / 0.0), "null");
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/base/JsonWriter.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -101,16 +102,36 @@ std::string toValidUtf8(std::string_view text) {
     return out;
 }
 
-std::string formatNumber(double x) {
-    if (!std::isfinite(x)) return "null";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", x);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
+namespace {
+
+// Appends the short form of a finite number: whole numbers as integers (most of a trace's
+// numbers: positions, sizes, tags), others with six decimals less their trailing zeros.
+void appendNumber(std::string& out, double x) {
+    if (!std::isfinite(x)) {
+        out += "null";
+        return;
     }
-    if (s == "-0") s = "0";
+    char buf[64];
+    if (x == std::trunc(x) && std::fabs(x) < 1e15) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, int64_t(x)).ptr;
+        out.append(buf, end);
+        return;
+    }
+    char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6).ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {  // a tiny negative number
+        out += '0';
+        return;
+    }
+    out.append(buf, end);
+}
+
+}  // namespace
+
+std::string formatNumber(double x) {
+    std::string s;
+    appendNumber(s, x);
     return s;
 }
 
@@ -183,13 +204,14 @@ JsonWriter& JsonWriter::value(bool b) {
 
 JsonWriter& JsonWriter::value(int64_t n) {
     separate();
-    out_ += std::to_string(n);
+    char buf[24];
+    out_.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(double x) {
     separate();
-    out_ += formatNumber(x);
+    appendNumber(out_, x);
     return *this;
 }
 
