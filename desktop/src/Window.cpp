@@ -177,6 +177,48 @@ std::pair<int, int> windowSize(const Options& options) {
     return {w, h};
 }
 
+// F11's full screen. With a window manager (one that gives the window a frame) SDL asks it for
+// full screen. Without one nobody answers that request: the window would keep its size while
+// SDL takes it for the screen's, and the book would be drawn cropped; so the window itself is
+// made borderless and moved over the whole display, and put back as it was.
+class FullScreen {
+  public:
+    void toggle(SDL_Window* window) {
+        if (!on_) {
+            SDL_GetWindowPosition(window, &x_, &y_);
+            SDL_GetWindowSize(window, &w_, &h_);
+            int top = 0, left = 0, bottom = 0, right = 0;
+            viaManager_ = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                          (top | left | bottom | right) != 0;
+            SDL_Rect bounds;
+            if (viaManager_) {
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0) {
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                SDL_SetWindowSize(window, bounds.w, bounds.h);
+            } else {
+                return;
+            }
+            on_ = true;
+            return;
+        }
+        if (viaManager_) {
+            SDL_SetWindowFullscreen(window, 0);
+        } else {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowPosition(window, x_, y_);
+        }
+        // SDL may keep the full-screen size as the window's: ask for the old one again.
+        SDL_SetWindowSize(window, w_, h_);
+        on_ = false;
+    }
+
+  private:
+    bool on_ = false, viaManager_ = false;
+    int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+};
+
 // A screenshot name in the current folder that is not taken yet: picturebook-1.png, -2, ...
 std::string freeScreenshotPath() {
     namespace fs = std::filesystem;
@@ -306,6 +348,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         // frame too: without a window manager a change to full screen and back sends no size
         // event, and the book would stay drawn for the old size.
         int fittedW = 0, fittedH = 0;
+        FullScreen fullScreen;
         eng::Size fittedDrawable;
         auto fitBook = [&](bool onlyWhenChanged = false) {
             int ww = 1, wh = 1;
@@ -382,8 +425,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         break;
                     case SDL_KEYDOWN:
                         if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
-                            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                            fullScreen.toggle(window);
+                            fitBook();
                             break;
                         }
                         if (!e.key.repeat && e.key.keysym.sym == SDLK_F12) {
