@@ -143,6 +143,11 @@ class Driver {
             case K::MovieEnd:
                 if (!moviePlaying_) return "no movie is playing; the app ignores its end";
                 return std::nullopt;
+            case K::Open:
+                if (stuckTransition())
+                    return "a transition runs while the director is paused (the app is in the background, or "
+                           "a game froze it), so no screen change can be made";
+                return std::nullopt;
             default:
                 return std::nullopt;
         }
@@ -152,6 +157,12 @@ class Driver {
         return kExitScript;
     }
 
+    // A transition that cannot end: the director does not advance it while paused.
+    static bool stuckTransition() {
+        const eng::Director& director = glue::engine()->director();
+        return director.isPaused() && director.isTransitionRunning();
+    }
+
     // `open` waits while a screen change is already due or a transition runs (the app would
     // drop the change), frame by frame, up to kLongestChangeWait; the trace says so once.
     bool waitForChange(const Command& c) {
@@ -159,7 +170,9 @@ class Driver {
         eng::Director& director = glue::engine()->director();
         trace_.writeWait(c.line, scriptLine(c),
                          director.isTransitionRunning() ? "a transition runs" : "a screen change is due");
-        for (int i = 0; i < kLongestChangeWait && glue::running() && !ScreenRegistry::canChange(); ++i)
+        for (int i = 0;
+             i < kLongestChangeWait && glue::running() && !ScreenRegistry::canChange() && !stuckTransition();
+             ++i)
             frames(1);
         return ScreenRegistry::canChange();
     }
@@ -228,6 +241,7 @@ class Driver {
             case K::Open:
                 if (!waitForChange(c)) {
                     if (!glue::running()) break;  // the app closed meanwhile: the run ends with a note
+                    if (const auto why = refusal(c)) return refuse(c, scriptName, *why);
                     return refuse(c, scriptName,
                                   "no screen change could be made within " +
                                       std::to_string(kLongestChangeWait / 60) + " s");
@@ -298,7 +312,7 @@ class Driver {
                 step.line = c.line;
                 // The director ignores a replacement while a transition runs: let it end first.
                 for (int wait = 0; step.kind == Command::Kind::Open && wait < kMonkeyLongestWait &&
-                                   !ScreenRegistry::canChange() && glue::running();
+                                   !ScreenRegistry::canChange() && !stuckTransition() && glue::running();
                      ++wait) {
                     Command frame;
                     frame.kind = Command::Kind::Frames;
@@ -306,7 +320,9 @@ class Driver {
                     trace_.writeMonkey(scriptLine(frame));
                     frames(1);
                 }
-                if (refusal(step)) continue;  // the app would ignore it: not part of the session
+                // What the app would ignore is not part of the session.
+                if (refusal(step) || (step.kind == Command::Kind::Open && !ScreenRegistry::canChange()))
+                    continue;
                 trace_.writeMonkey(scriptLine(step));
                 if (const int status = execute(step, scriptName); status != kExitOk) return status;
                 if (!glue::running()) break;

@@ -502,6 +502,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "movie-end\nframes 1\nopen page1\nframes 1\nkey right\nwait 0.6\n"
                    "open page5\nwait 1\ndump\n",
                    0, "", "YStoy_five", "a transition runs"},
+        Misleading{"OpenWhileAPausedDirectorHoldsAPageTurn",
+                   "movie-end\nframes 1\nopen page1\nframes 1\nkey right\nwait 0.6\nbackground\nopen page5\n",
+                   2, "script.txt:8: open YStoy_five: a transition runs while the director is paused", "",
+                   ""},
         Misleading{"FriendlyNameOpensTheClass", "movie-end\nframes 1\nopen PARENTS-GUIDE\nframes 1\ndump\n",
                    0, "", "TzParentReadScene", ""},
         Misleading{"BackBeforeTheFirstScreen", "wait 0.5\nback\n", 2,
