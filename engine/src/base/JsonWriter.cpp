@@ -150,35 +150,37 @@ void JsonWriter::separate() {
     if (indent_ > 0 && depth_ > 0) newline();
 }
 
-JsonWriter& JsonWriter::beginObject() {
+void JsonWriter::open(char bracket) {
     separate();
-    out_ += '{';
+    out_ += bracket;
     ++depth_;
     needComma_ = false;
+}
+
+void JsonWriter::close(char bracket) {
+    --depth_;
+    if (indent_ > 0 && needComma_) newline();  // a container with something in it
+    out_ += bracket;
+    needComma_ = true;
+}
+
+JsonWriter& JsonWriter::beginObject() {
+    open('{');
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
-    --depth_;
-    if (indent_ > 0 && needComma_) newline();
-    out_ += '}';
-    needComma_ = true;
+    close('}');
     return *this;
 }
 
 JsonWriter& JsonWriter::beginArray() {
-    separate();
-    out_ += '[';
-    ++depth_;
-    needComma_ = false;
+    open('[');
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
-    --depth_;
-    if (indent_ > 0 && needComma_) newline();
-    out_ += ']';
-    needComma_ = true;
+    close(']');
     return *this;
 }
 

@@ -41,6 +41,8 @@ class JsonWriter {
   private:
     void separate();
     void newline();
+    void open(char bracket);
+    void close(char bracket);
     std::string out_;
     int indent_ = 0, depth_ = 0;
     bool needComma_ = false, afterKey_ = false;
