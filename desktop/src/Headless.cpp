@@ -472,7 +472,8 @@ int runHeadless(const Options& options, std::ostream& err) {
     };
     output.screenshot = [&](const std::string& path) {
         output.draw();
-        return gl ? glue::glesRenderer()->saveScreenshot(path) : renderer->saveScreenshot(path);
+        return gl ? eng::SdlRenderer::writePng(glue::glesRenderer()->readPixels(), path)
+                  : renderer->saveScreenshot(path);
     };
     Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err);
     const int status = driver.run(*script, options.script);
