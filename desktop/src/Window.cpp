@@ -444,14 +444,10 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                             break;
                         }
                         if (panel.isOpen() && !e.key.repeat) {
-                            const SDL_Keycode k = e.key.keysym.sym;
-                            const bool quitKey = k == SDLK_y;
-                            const bool stayKey = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE ||
-                                                 k == SDLK_BACKSPACE || k == SDLK_AC_BACK || k == SDLK_n;
-                            if (quitKey || stayKey) {
+                            if (const auto quitting = quitDialogAnswer(e.key.keysym.sym)) {
                                 panel.close();
-                                answers.push_back(quitKey ? glue::nativeCloseApp
-                                                          : glue::nativeCancleCloseApp);
+                                answers.push_back(*quitting ? glue::nativeCloseApp
+                                                            : glue::nativeCancleCloseApp);
                             }
                             break;
                         }

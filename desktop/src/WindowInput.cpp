@@ -27,6 +27,14 @@ eng::Rect bookArea(eng::Size pixels, eng::Size design) {
     return {std::floor((pixels.width - w) / 2), std::floor((pixels.height - h) / 2), w, h};
 }
 
+std::optional<bool> quitDialogAnswer(int k) {
+    if (k == SDLK_y) return true;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_BACKSPACE ||
+        k == SDLK_AC_BACK || k == SDLK_n)
+        return false;
+    return std::nullopt;
+}
+
 void WindowInput::setSizes(int windowWidth, int windowHeight, float pixelWidth, float pixelHeight) {
     windowW_ = std::max(1, windowWidth);
     windowH_ = std::max(1, windowHeight);

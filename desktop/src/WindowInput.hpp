@@ -19,6 +19,11 @@ namespace desk {
 // origin top left): the book's area, with bars in the rest.
 eng::Rect bookArea(eng::Size pixels, eng::Size design = {1280, 768});
 
+// What a key answers in the quit dialog: true quit (Y), false keep reading (Enter, Escape,
+// Backspace, the back key, N: a child pressing Escape then Enter stays in the book), nothing
+// for another key. `keycode` is an SDL_Keycode.
+std::optional<bool> quitDialogAnswer(int keycode);
+
 class WindowInput {
   public:
     // Told once per change of the background state (true: the app went away).

@@ -183,6 +183,14 @@ TEST_F(WindowInputTest, TheReadersKeysTapThePagesArrows) {
     EXPECT_EQ(shown("TzMainMenuScene"), 1u);
 }
 
+TEST(QuitDialog, KeepReadingIsTheDefaultOfEnterAndEscape) {
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK, SDLK_n})
+        EXPECT_EQ(quitDialogAnswer(k), false) << SDL_GetKeyName(k);
+    EXPECT_EQ(quitDialogAnswer(SDLK_y), true);
+    EXPECT_EQ(quitDialogAnswer(SDLK_SPACE), std::nullopt);
+    EXPECT_EQ(quitDialogAnswer(SDLK_q), std::nullopt);
+}
+
 TEST_F(WindowInputTest, MinimisingOrLosingTheWindowIsTheBackground) {
     input.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
     input.handle(window(SDL_WINDOWEVENT_MINIMIZED));  // already away: nothing more
