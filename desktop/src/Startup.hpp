@@ -1,7 +1,7 @@
 #pragma once
-// What the window player and the headless driver share at start-up: the registered screens
-// (to list, to check a name against, to open) and the check that the asset folder holds the
-// pictures the first screen shows.
+// What the window player and the headless driver share at start-up: opening a registered
+// screen, the console's share of the log, and the check that the asset folder holds the
+// pictures the first screen shows. (The screens' names: ScreenNames.hpp.)
 #include <optional>
 #include <string>
 
