@@ -432,7 +432,7 @@ int runHeadless(const Options& options, std::ostream& err) {
     ConsoleLog console(options.verbose);
     GlueSession session;
     eng::EngineConfig config;
-    config.assetRoot = options.assets;
+    useAssets(config, options.assets);
     config.writablePath = writable.path();
     config.logToConsole = true;
     glue::configure(std::move(config));
