@@ -136,12 +136,6 @@ constexpr std::array<Point, 3> kThreeBoards{{{402, 294}, {605, 291}, {808, 281}}
 // The options' slots below the screen (they rise by 200): left, middle, right.
 constexpr std::array<Point, wordcake::kSlots> kSlots{{{379, -138}, {589, -147}, {806, -136}}};
 
-std::string formatted(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 Ptr<Action> animation(const char* format, int first, int last) {
     return animate(Animation::createWithFrameNames(Animation::frameNames(format, first, last), kFrameTime));
 }
@@ -317,7 +311,7 @@ void MooncakeLayer::addONgroundSprite() {
     }
     for (int k = 1; k <= kAnimals; ++k) {
         const Animal& a = animalAt(k);
-        addRow({.picture = formatted(idleFormat(a).c_str(), 1).c_str(),
+        addRow({.picture = Animation::frameName(idleFormat(a).c_str(), 1).c_str(),
                 .at = a.ground,
                 .tag = kGroundAnimalTags + k,
                 .keep = &animalView(k).ground,
@@ -338,7 +332,7 @@ void MooncakeLayer::addWordSprite() {
                     .parent = view.board,
                     .at = {size.width / 2, size.height / 2},
                     .z = -1});
-            view.piece = addRow({.picture = formatted("game3_%d.png", n).c_str(),
+            view.piece = addRow({.picture = Animation::frameName("game3_%d.png", n).c_str(),
                                  .parent = view.board,
                                  .at = {size.width / 2 - 20, size.height / 2},
                                  .tag = kPieceTag});
@@ -355,7 +349,7 @@ void MooncakeLayer::addWordSprite() {
                 {.picture = "Y2_Cake5.png", .parent = option, .at = {85, 173}, .scale = 0.6f, .rotation = 5});
             if (sign) {
                 const Size signSize = sign->contentSize();
-                addRow({.picture = formatted("game2_%d.png", n).c_str(),
+                addRow({.picture = Animation::frameName("game2_%d.png", n).c_str(),
                         .parent = sign,
                         .at = {signSize.width / 2, signSize.height / 2},
                         .scale = 1.5f});
@@ -385,7 +379,7 @@ void MooncakeLayer::addfailSprite() {
         add({.picture = "Y2_Shadow.png", .at = {bo + x, 1177}, .z = 500});
     for (int k = 1; k <= kAnimals; ++k) {
         const Animal& a = animalAt(k);
-        animalView(k).onBoard = add({.picture = formatted(a.happy, 1).c_str(),
+        animalView(k).onBoard = add({.picture = Animation::frameName(a.happy, 1).c_str(),
                                      .at = {bo + a.board.x, a.board.y},
                                      .z = 500,
                                      .tag = kBoardAnimalTags + k,
@@ -447,7 +441,7 @@ void MooncakeLayer::startNumChange() {
     if (!cakeNumber) return;
     cakeNumber->setScale(0);
     if (startNum <= 3) {
-        showFrame(cakeNumber, formatted("Y2_no%d.png", 4 - startNum));
+        showFrame(cakeNumber, Animation::frameName("Y2_no%d.png", 4 - startNum));
         cakeNumber->runAction(bounceTo(0.5s, 1.2f));
         return;
     }
@@ -594,7 +588,7 @@ void MooncakeLayer::successScene() {
     setTouchEnabled(false);
     stopOpen = false;
     audio().playEffect(a.win);
-    showFrame(successAnimal, formatted(a.happy, 1));
+    showFrame(successAnimal, Animation::frameName(a.happy, 1));
     for (Sprite* s : {successBg, successAnimal})
         if (s) s->setVisible(true);
     audio().pauseBackgroundMusic();
@@ -789,7 +783,7 @@ void MooncakeLayer::failSpriteDown() {
         if (!e) continue;
         const Animal& a = animalAt(k);
         e->stopAllActions();
-        showFrame(e, formatted(a.happy, 1));
+        showFrame(e, Animation::frameName(a.happy, 1));
         // Back where it was built: a happy animal of the last end board stood 10 higher.
         e->setPosition(bo + a.board.x, a.board.y);
     }
