@@ -5,7 +5,7 @@
 #
 # Usage: scripts/cross-test.sh aarch64 [--build DIR] [--jobs N] [--tests "test_a test_b"]
 #   --build DIR   build folder (default build-aarch64)
-#   --jobs N      parallel compile and test jobs (default: the cores this process may use)
+#   --jobs N      parallel compile and test jobs (default: CMAKE_BUILD_PARALLEL_LEVEL, or one a core)
 #   --tests LIST  run only these test programs under qemu (default: every one built)
 # Installs what is missing with apt-get (as root; otherwise prints the command and stops).
 # Ends with a line "N passed, M failed" counting test cases; exits non-zero on any failure.
@@ -19,7 +19,7 @@ case $arch in
     *) echo "usage: scripts/cross-test.sh aarch64 [--build DIR] [--jobs N] [--tests LIST]" >&2; exit 2 ;;
 esac
 build=build-$arch
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}
 only=""
 while [ $# -gt 0 ]; do
     case $1 in
