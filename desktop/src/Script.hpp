@@ -31,6 +31,8 @@ struct Command {
         Dump,
         Screenshot,
         Monkey,
+        Surface,
+        ContextLoss,
     };
     Kind kind = Kind::Dump;
     int line = 0;
@@ -39,6 +41,7 @@ struct Command {
     long long number = 0;                   // seed, monkey
     bool flag = false;                      // network on, installed yes
     std::string text;                       // installed PACKAGE, open CLASSNAME, screenshot FILE
+    int width = 0, height = 0;              // surface: the new size in pixels
 };
 
 struct ScriptError {

@@ -23,16 +23,26 @@ namespace eng {
 class Settings;
 class HttpClient;
 
+#if defined(__ANDROID__)
+inline constexpr const char* kPlatformCaPath = "/system/etc/security/cacerts";
+#else
+inline constexpr const char* kPlatformCaPath = "";
+#endif
+
 struct EngineConfig {
     std::string assetRoot = ".";
     std::string writablePath = "./";
     Size frameSize{1280, 768};
     std::unique_ptr<AudioBackend> audio;  // silent when null
     bool logToConsole = false;
+    // Trusted CA certificates for HTTPS: a folder of them or a bundle file. A build for
+    // Android takes the platform store (a curl built for it has no default of its own);
+    // elsewhere "" leaves curl's default, the system's store.
+    std::string caPath = kPlatformCaPath;
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -56,7 +66,7 @@ public:
     Settings& settings();
     HttpClient& http();
 
-private:
+  private:
     // Declaration order is destruction order in reverse: the director (and its scenes)
     // goes first, the bus last.
     EventBus events_;
@@ -73,12 +83,19 @@ private:
     TouchDispatcher touch_;
     KeypadDispatcher keypad_;
     Director director_;
+    std::string caPath_;
     Engine* previous_ = nullptr;
 };
 
 // Shortcuts to the current engine's services.
-inline Director& director() { return Engine::current().director(); }
-inline Audio& audio() { return Engine::current().audio(); }
-inline Random& random() { return Engine::current().random(); }
+inline Director& director() {
+    return Engine::current().director();
+}
+inline Audio& audio() {
+    return Engine::current().audio();
+}
+inline Random& random() {
+    return Engine::current().random();
+}
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/PlatformLog.hpp"
 #include "engine/Engine.hpp"
 
 namespace eng {
@@ -18,7 +19,7 @@ void setLogToConsole(bool on) {
 }
 
 void logLine(const std::string& line) {
-    if (g_console) std::fprintf(stderr, "%s\n", line.c_str());
+    if (g_console) writePlatformLog(line.c_str());
     if (Engine* e = Engine::currentOrNull()) e->events().publish(LogEvent{line});
 }
 

@@ -21,6 +21,7 @@ Engine::Engine(EngineConfig config)
     files_.setWritablePath(config.writablePath);
     director_.setFrameSize(config.frameSize);
     setLogToConsole(config.logToConsole);
+    caPath_ = std::move(config.caPath);
 }
 
 Engine::~Engine() {
@@ -48,7 +49,7 @@ Settings& Engine::settings() {
 }
 
 HttpClient& Engine::http() {
-    if (!http_) http_ = std::make_unique<HttpClient>(tasks_, events_);
+    if (!http_) http_ = std::make_unique<HttpClient>(tasks_, events_, caPath_);
     return *http_;
 }
 
