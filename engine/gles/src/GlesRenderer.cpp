@@ -187,6 +187,7 @@ GlesRenderer::~GlesRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
+    glUseProgram(0);  // a program in use is only marked for deletion
     glDeleteProgram(program_);
 }
 
