@@ -37,7 +37,9 @@ GlObjects countGlObjects() {
 
 class SurfaceLifecycle : public ::testing::Test {
   protected:
-    void SetUp() override {
+    void SetUp() override { configure(); }
+    // What the next first surface starts the engine with.
+    void configure() {
         eng::EngineConfig config;
         config.assetRoot = assetDir();
         config.writablePath = writable_.path();
@@ -130,12 +132,7 @@ TEST_F(SurfaceLifecycle, ShutdownDeletesInItsOwnContextOnlyAndDropsTheRestElsewh
 
     // Shut down on a thread where another context is current: its objects, whose names repeat
     // the renderer's, stay as they are.
-    glue::configure([this] {
-        eng::EngineConfig config;
-        config.assetRoot = assetDir();
-        config.writablePath = writable_.path();
-        return config;
-    }());
+    configure();
     startOnAPage();
     const GlObjects used = countGlObjects();
     auto other = makeContext(64, 64);
@@ -150,12 +147,7 @@ TEST_F(SurfaceLifecycle, ShutdownDeletesInItsOwnContextOnlyAndDropsTheRestElsewh
 
     // With no context current at all, nothing is called; the renderer's context keeps its
     // objects until it goes.
-    glue::configure([this] {
-        eng::EngineConfig config;
-        config.assetRoot = assetDir();
-        config.writablePath = writable_.path();
-        return config;
-    }());
+    configure();
     ASSERT_TRUE(context->makeCurrent());
     startOnAPage();
     const GlObjects loaded = countGlObjects();
