@@ -374,7 +374,8 @@ int runHeadless(const Options& options, std::ostream& err) {
     };
     output.screenshot = [&](const std::string& path) {
         output.draw();
-        return gl ? glue::glesRenderer()->saveScreenshot(path) : renderer->saveScreenshot(path);
+        return gl ? eng::SdlRenderer::writePng(glue::glesRenderer()->readPixels(), path)
+                  : renderer->saveScreenshot(path);
     };
     output.resize = [&](int w, int h) {
         if (gl) return gl->resize(w, h);

@@ -12,6 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Settings.hpp"
 
 using namespace adtest;

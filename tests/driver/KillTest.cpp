@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Settings.hpp"
 #include "engine/resources/Texture.hpp"
 #include "support/EngineFixture.hpp"

@@ -6,6 +6,7 @@
 #include <map>
 #include <variant>
 
+#include "engine/resources/PngWriter.hpp"
 #include "engine/widgets/ParticleSystem.hpp"
 #include "support/EngineFixture.hpp"
 #include "widgets/WidgetTestSupport.hpp"

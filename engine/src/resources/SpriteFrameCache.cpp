@@ -2,13 +2,13 @@
 
 #include <plist/plist.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
 
+#include "base/Decimal.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "resources/PlistValues.hpp"
@@ -38,12 +38,9 @@ bool numbers(plist_t node, float* out, int count) {
             continue;
         }
         if (n == count) return false;
-        double v = 0;
-        if (c == '+') ++p;  // from_chars takes no leading plus
-        auto [next, ec] = std::from_chars(p, end, v);
-        if (ec != std::errc() || !std::isfinite(v)) return false;
-        out[n++] = float(v);
-        p = next;
+        const auto v = parseDecimal(p, end);
+        if (!v || !std::isfinite(*v)) return false;
+        out[n++] = float(*v);
     }
     return n == count;
 }
