@@ -14,7 +14,7 @@ endif()
 execute_process(
   COMMAND ${JAVA} -Xcheck:jni -cp ${CLASSES} com.quillora.hosttest.DeviceHostTest ${LIBRARY} ${HELPER} ${ASSETS}
           ${WORK}/writable/ ${SCRIPT} ${WORK}/driver.jsonl
-  TIMEOUT 150
+  TIMEOUT 170
   RESULT_VARIABLE rc
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err)

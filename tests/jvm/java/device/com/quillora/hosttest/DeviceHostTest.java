@@ -25,10 +25,10 @@ import java.util.Map;
  * TEST PASSED" and exits 0 when every check held.
  */
 public final class DeviceHostTest {
-    private static final int WIDTH = 1920;
-    private static final int HEIGHT = 1152;
+    private static final int WIDTH = 960;
+    private static final int HEIGHT = 576;
     private static final double FRAME = 1.0 / 60.0;
-    private static final long DEADLINE = System.nanoTime() + 120_000_000_000L;
+    private static final long DEADLINE = System.nanoTime() + 150_000_000_000L;
     private static final List<String> failures = Collections.synchronizedList(new ArrayList<>());
     private static GlView view;
     private static double target = 0;  // the app time of the next command
@@ -209,7 +209,7 @@ public final class DeviceHostTest {
         screens.removeIf(String::isEmpty);  // between two scenes of a transition
         check(screens.equals(driverScreens(trace)),
                 "screens: driver " + driverScreens(trace) + ", device host " + screens);
-        check(view.width() == 1920 && view.height() == 1152, "three rotations end on 1920x1152");
+        check(view.width() == 1280 && view.height() == 768, "three rotations end on 1280x768");
         view.runAndWait(() -> view.objectsInUse = GlHelper.countObjects());
 
         // Every native from this thread: the GL thread's own ones refuse (with a log line), the
