@@ -42,7 +42,7 @@ struct EngineConfig {
 };
 
 class Engine {
-  public:
+public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -66,7 +66,7 @@ class Engine {
     Settings& settings();
     HttpClient& http();
 
-  private:
+private:
     // Declaration order is destruction order in reverse: the director (and its scenes)
     // goes first, the bus last.
     EventBus events_;
@@ -88,14 +88,8 @@ class Engine {
 };
 
 // Shortcuts to the current engine's services.
-inline Director& director() {
-    return Engine::current().director();
-}
-inline Audio& audio() {
-    return Engine::current().audio();
-}
-inline Random& random() {
-    return Engine::current().random();
-}
+inline Director& director() { return Engine::current().director(); }
+inline Audio& audio() { return Engine::current().audio(); }
+inline Random& random() { return Engine::current().random(); }
 
 }  // namespace eng

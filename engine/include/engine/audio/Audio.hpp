@@ -75,8 +75,9 @@ class RecordingAudioBackend : public AudioBackend {
 
 // Every call is published as a MusicEvent (ops "play", "stop", "pause", "resume", "volume",
 // "preload") or an EffectEvent (ops "play", "stop", "stopAll", "preload") with the name as the
-// app gave it, then forwarded with the name resolved against the asset root (as it is to a backend that plays
-// asset names). A missing sound is the backend's to report; the call stays silent. Main thread only.
+// app gave it, then forwarded with the name resolved against the asset root (as given to a
+// backend that plays asset names). A missing sound is the backend's to report; the call stays
+// silent. Main thread only.
 class Audio {
   public:
     // A null backend means silence.
