@@ -6,7 +6,7 @@
 PB_PACKAGES=(build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev locales
-  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
+  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
@@ -14,7 +14,7 @@ PB_PACKAGES=(build-essential cmake pkg-config git python3
 PB_PLAYER_PACKAGES=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev
-  libcurl4-openssl-dev libjsoncpp-dev libplist-dev fonts-dejavu-core
+  libcurl4-openssl-dev libjsoncpp-dev libplist-dev libzip-dev fonts-dejavu-core
   libegl-dev libgles-dev)
 
 # The packages of the list given (default: PB_PACKAGES) that are not installed.

@@ -337,7 +337,7 @@ int runHeadless(const Options& options, std::ostream& err) {
 
     GlueSession session;
     eng::EngineConfig config;
-    config.assetRoot = options.assets;
+    useAssets(config, options.assets);
     config.writablePath = writable.path();
     config.logToConsole = false;
     glue::configure(std::move(config));

@@ -13,7 +13,7 @@ struct Options {
     bool listScreens = false;  // --list-screens: print the registered screens and stop
     std::string script;        // --script FILE (headless)
     std::string trace;         // --trace FILE (headless)
-    std::string assets;        // --assets DIR; the generated placeholder pack by default
+    std::string assets;        // --assets DIR|FILE; the generated placeholder pack by default
     // --writable DIR; when absent: the user's data folder in a window, a fresh temporary
     // folder (removed at exit) in headless mode.
     std::optional<std::string> writable;

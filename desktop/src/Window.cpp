@@ -68,20 +68,33 @@ void drawText(eng::Renderer& r, TTF_Font* font, const char* line, eng::Point cen
     }
 }
 
-TTF_Font* openFont(const std::string& assetRoot, int size) {
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    for (const std::string& path : {assetRoot + "/ArialRoundedMTBold.ttf",
-                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
-                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
-        if (TTF_Font* font = TTF_OpenFont(path.c_str(), size)) return font;
-    return nullptr;
-}
+// The book's font, read through the asset source (it may lie in an archive), else a system
+// font. SDL_ttf reads a font's bytes while it is open, so they live as long as this.
+class FontFile {
+  public:
+    explicit FontFile(const eng::FileUtils& assets)
+        : bytes_(assets.readBytes("ArialRoundedMTBold.ttf").value_or(std::vector<uint8_t>{})) {}
+
+    TTF_Font* open(int size) const {
+        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        if (!bytes_.empty())
+            if (TTF_Font* font =
+                    TTF_OpenFontRW(SDL_RWFromConstMem(bytes_.data(), int(bytes_.size())), 1, size))
+                return font;
+        for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            if (TTF_Font* font = TTF_OpenFont(path, size)) return font;
+        return nullptr;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
 
 // The stand-in for the intro movie: a night sky, a full moon and the book's title.
 class TitleCard {
   public:
-    explicit TitleCard(const std::string& assetRoot)
-        : title_(openFont(assetRoot, 64)), subtitle_(openFont(assetRoot, 30)) {}
+    explicit TitleCard(const FontFile& fonts) : title_(fonts.open(64)), subtitle_(fonts.open(30)) {}
     ~TitleCard() {
         if (title_) TTF_CloseFont(title_);
         if (subtitle_) TTF_CloseFont(subtitle_);
@@ -129,7 +142,7 @@ class TitleCard {
 // two buttons answer the same to a click.
 class QuitPanel {
   public:
-    explicit QuitPanel(const std::string& assetRoot) : font_(openFont(assetRoot, 30)) {}
+    explicit QuitPanel(const FontFile& fonts) : font_(fonts.open(30)) {}
     ~QuitPanel() {
         if (font_) TTF_CloseFont(font_);
     }
@@ -239,8 +252,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             err << writable.error() << "\n";
             return 1;
         }
-        TitleCard card(options.assets);
-        QuitPanel panel(options.assets);
+        const FontFile fonts(assetFiles(options.assets));
+        TitleCard card(fonts);
+        QuitPanel panel(fonts);
         bool screenshotWanted = false;
 
         // Host answers are delivered between frames, on the main thread, like a device's
@@ -273,7 +287,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         });
 
         eng::EngineConfig config;
-        config.assetRoot = options.assets;
+        useAssets(config, options.assets);
         config.writablePath = writable.path();
         config.logToConsole = true;
         config.audio = makeAudioBackend(err);
