@@ -74,10 +74,21 @@ void onEngineThread(F action) {
     action();
 }
 
-// The engine configuration of libgame.so: the log to the device log (standard error off a
-// device), sound through the engine's Java side.
+// Where the host's assets and data lie, as it said (guarded by g_lock).
+struct Paths {
+    std::string assetRoot = ".";
+    std::string writablePath = "./";
+    std::string archive, archiveFolder;  // the APK and the folder of the assets in it
+};
+Paths g_paths;
+
+// The engine configuration of libgame.so: the host's paths, the log to the device log
+// (standard error off a device), sound through the engine's Java side.
 eng::EngineConfig deviceConfig() {
     eng::EngineConfig config;
+    config.assetRoot = g_paths.assetRoot;
+    config.writablePath = g_paths.writablePath;
+    if (!g_paths.archive.empty()) config.useAssetArchive(g_paths.archive, g_paths.archiveFolder);
     config.logToConsole = true;
     config.audio = std::make_unique<JniAudioBackend>();
     return config;
@@ -98,15 +109,28 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 // --- the engine glue ---------------------------------------------------------------------
 
-// Where the host's assets lie and where the app may write; before the first surface.
+// Where the host's assets lie (a folder) and where the app may write; before the first surface.
 JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetPaths(JNIEnv* env, jclass,
                                                                         jstring assetRoot,
                                                                         jstring writablePath) {
-    eng::EngineConfig config = deviceConfig();
-    config.assetRoot = jnirt::readString(env, assetRoot);
-    config.writablePath = jnirt::readString(env, writablePath);
+    std::string root = jnirt::readString(env, assetRoot), writable = jnirt::readString(env, writablePath);
     Hold hold(g_lock);
-    glue::configure(std::move(config));
+    g_paths.assetRoot = std::move(root);
+    g_paths.writablePath = std::move(writable);
+    glue::configure(deviceConfig());
+}
+
+// The assets are read from the package itself: the entries under `innerFolder` ("assets") of
+// the archive at `archivePath` (the APK's path), in place of the asset folder; "" for the
+// archive goes back to the folder. Before the first surface.
+JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeSetAssetArchive(JNIEnv* env, jclass,
+                                                                               jstring archivePath,
+                                                                               jstring innerFolder) {
+    std::string archive = jnirt::readString(env, archivePath), folder = jnirt::readString(env, innerFolder);
+    Hold hold(g_lock);
+    g_paths.archive = std::move(archive);
+    g_paths.archiveFolder = std::move(folder);
+    glue::configure(deviceConfig());
 }
 
 // The ad server's base address (e.g. "https://ads.example.org"); before the first surface.
@@ -227,7 +251,7 @@ JNIEXPORT void JNICALL Java_com_quillora_engine_GameGlue_nativeShutdown(JNIEnv*,
     Hold hold(g_lock);
     if (eng::Engine* engine = glue::engine()) engine->tasks().runPending();
     glue::shutdown();
-    glue::configure(deviceConfig());  // a later first surface starts as the first one did
+    glue::configure(deviceConfig());  // a later first surface starts with the same paths
     g_glThread = {};
     g_refused.clear();
 }

@@ -1,10 +1,10 @@
 # Plays the read-through with the headless driver, then with the JVM device host under
 # -Xcheck:jni, and checks the host's verdict and the library's log lines.
-# -DJAVA -DCLASSES -DLIBRARY -DHELPER -DDRIVER -DASSETS -DSCRIPT -DWORK
+# -DJAVA -DCLASSES -DLIBRARY -DHELPER -DDRIVER -DAPK -DSCRIPT -DWORK
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/writable)
 execute_process(
-  COMMAND ${DRIVER} --headless --script ${SCRIPT} --trace ${WORK}/driver.jsonl --assets ${ASSETS}
+  COMMAND ${DRIVER} --headless --script ${SCRIPT} --trace ${WORK}/driver.jsonl --assets ${APK}
   RESULT_VARIABLE driver_rc
   OUTPUT_VARIABLE driver_out
   ERROR_VARIABLE driver_err)
@@ -12,7 +12,7 @@ if(NOT driver_rc EQUAL 0)
   message(FATAL_ERROR "the driver could not play ${SCRIPT} (${driver_rc}):\n${driver_out}${driver_err}")
 endif()
 execute_process(
-  COMMAND ${JAVA} -Xcheck:jni -cp ${CLASSES} com.quillora.hosttest.DeviceHostTest ${LIBRARY} ${HELPER} ${ASSETS}
+  COMMAND ${JAVA} -Xcheck:jni -cp ${CLASSES} com.quillora.hosttest.DeviceHostTest ${LIBRARY} ${HELPER} ${APK}
           ${WORK}/writable/ ${SCRIPT} ${WORK}/driver.jsonl
   TIMEOUT 170
   RESULT_VARIABLE rc
@@ -33,6 +33,9 @@ if(all MATCHES "WARNING in native method|FATAL ERROR in native method")
 endif()
 if(all MATCHES "NoSuchMethodError|NoClassDefFoundError|is missing")
   list(APPEND problems "a Java class or method was not found")
+endif()
+if(all MATCHES "file not found|cannot open the archive")
+  list(APPEND problems "an asset was not found in the archive")
 endif()
 # The four natives that need the GL thread, called once from the UI thread.
 foreach(native nativeRender nativeStep nativeSurfaceChanged)

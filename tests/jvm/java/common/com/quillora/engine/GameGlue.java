@@ -16,6 +16,9 @@ public final class GameGlue {
 
     public static native void nativeSetPaths(String assetRoot, String writablePath);
 
+    /** The assets are the entries under {@code innerFolder} of the archive (an APK and "assets"). */
+    public static native void nativeSetAssetArchive(String archivePath, String innerFolder);
+
     /** Base address of the ad server; "" (the default) fetches no ad list. */
     public static native void nativeSetAdServer(String baseAddress);
 

@@ -21,7 +21,8 @@ import java.util.Map;
  * compares what this host saw with the driver's trace of the same script: the screens, and
  * every audio call that reached the Java side.
  *
- * Usage: DeviceHostTest LIBRARY HELPER ASSETS WRITABLE SCRIPT DRIVER_TRACE. Prints "DEVICE HOST
+ * Usage: DeviceHostTest LIBRARY HELPER APK WRITABLE SCRIPT DRIVER_TRACE (APK: the assets under
+ * "assets/" of a zip archive). Prints "DEVICE HOST
  * TEST PASSED" and exits 0 when every check held.
  */
 public final class DeviceHostTest {
@@ -181,7 +182,9 @@ public final class DeviceHostTest {
     private static void run(String[] args) throws IOException, InterruptedException {
         System.load(args[0]);
         System.load(args[1]);
-        GameGlue.nativeSetPaths(args[2], args[3]);
+        // The assets come from the package, an archive with them under "assets/", as an APK.
+        GameGlue.nativeSetPaths("", args[3]);
+        GameGlue.nativeSetAssetArchive(args[2], "assets");
         GameGlue.nativeSetAdServer("");
         List<String> script = Files.readAllLines(Paths.get(args[4]), StandardCharsets.UTF_8);
         List<Map<String, Object>> trace = TraceReader.read(Paths.get(args[5]));
@@ -243,7 +246,7 @@ public final class DeviceHostTest {
 
     public static void main(String[] args) {
         if (args.length != 6) {
-            System.err.println("usage: DeviceHostTest LIBRARY HELPER ASSETS WRITABLE SCRIPT DRIVER_TRACE");
+            System.err.println("usage: DeviceHostTest LIBRARY HELPER APK WRITABLE SCRIPT DRIVER_TRACE");
             System.exit(2);
         }
         try {
