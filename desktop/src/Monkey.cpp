@@ -143,8 +143,10 @@ std::vector<Command> Monkey::next(const eng::Node* scene, bool quitDialogAsked) 
             network.flag = below(2) == 0;
             out.push_back(network);
         } else if (roll < 94) {  // the device turned, or a window resized
-            static constexpr std::pair<int, int> kSurfaces[] = {{1280, 768}, {768, 1280}, {1920, 1152},
-                                                                {800, 480},  {1024, 600}, {2048, 1536}};
+            // Phone and tablet shapes, both ways up; none much larger than the book's own size,
+            // so the offscreen drawing keeps its cost.
+            static constexpr std::pair<int, int> kSurfaces[] = {{1280, 768}, {768, 1280}, {1600, 960},
+                                                                {800, 480},  {600, 1024}, {1024, 768}};
             const auto [width, height] = kSurfaces[below(std::size(kSurfaces))];
             Command surface = make(K::Surface);
             surface.width = width;
