@@ -1,5 +1,6 @@
 #include "Startup.hpp"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -7,18 +8,24 @@
 #include "ScreenRegistry.hpp"
 #include "assetpack/Manifest.hpp"
 #include "engine/Engine.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/core/Director.hpp"
 
 namespace desk {
 
-std::string screenList() {
-    std::string out;
-    for (const std::string& name : ScreenRegistry::names()) out += (out.empty() ? "" : ", ") + name;
-    return out;
+ConsoleLog::ConsoleLog(bool verbose) {
+    eng::setLogSink([verbose](eng::LogLevel level, const std::string& line) {
+        if (level == eng::LogLevel::Debug && !verbose) return;
+        const char* prefix = level == eng::LogLevel::Error     ? "error: "
+                             : level == eng::LogLevel::Warning ? "warning: "
+                                                               : "";
+        std::fprintf(stderr, "%s%s\n", prefix, line.c_str());
+    });
 }
 
-std::string unknownScreenMessage(const std::string& name) {
-    return "no screen is called \"" + name + "\" (screens: " + screenList() + ")";
+ConsoleLog::~ConsoleLog() {
+    eng::setLogToConsole(false);
+    eng::setLogSink({});
 }
 
 bool openScreen(const std::string& name) {

@@ -1,7 +1,8 @@
 #pragma once
-// What the window player and the headless driver share at start-up: the registered screens
-// (to list, to check a name against, to open), where the assets are (a folder or an archive)
-// and the check that they hold the pictures the first screen shows.
+// What the window player and the headless driver share at start-up: opening a registered
+// screen, the console's share of the log, where the assets are (a folder or an archive) and
+// the check that they hold the pictures the first screen shows. (The screens' names:
+// ScreenNames.hpp.)
 #include <optional>
 #include <string>
 
@@ -12,10 +13,15 @@ namespace desk {
 // The screen the app shows first (after the intro movie) when no other is asked for.
 inline constexpr const char* kFirstScreen = "TzMainMenuScene";
 
-// The registered screen names, sorted, joined by ", ".
-std::string screenList();
-// "no screen is called "NAME" (screens: A, B, ...)".
-std::string unknownScreenMessage(const std::string& name);
+// While it lives, the engine's log reaches the console (standard error) as the player wants
+// it: warnings and errors only, or with `verbose` every line (the app's debug log too).
+class ConsoleLog {
+  public:
+    explicit ConsoleLog(bool verbose);
+    ~ConsoleLog();
+    ConsoleLog(const ConsoleLog&) = delete;
+    ConsoleLog& operator=(const ConsoleLog&) = delete;
+};
 
 // Runs the named screen as the first scene, or replaces the running one with it, without a
 // transition. False when the registry has no such screen or its set-up failed.

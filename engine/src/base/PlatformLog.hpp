@@ -3,7 +3,8 @@
 // Android's device log (liblog) on a device, standard error elsewhere.
 namespace eng {
 
-// Writes one line (without its newline). Any thread.
-void writePlatformLog(const char* line);
+// Writes one line (without its newline) of the given LogLevel (0 debug, 1 warning, 2 error).
+// Any thread.
+void writePlatformLog(int level, const char* line);
 
 }  // namespace eng

@@ -209,7 +209,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string key = atlasKey(plist);
     if (atlases_.count(key)) return true;
     auto fail = [&](const std::string& why) {
-        log("SpriteFrameCache: cannot load atlas \"%s\": %s", plist.c_str(), why.c_str());
+        logWarning("SpriteFrameCache: cannot load atlas \"%s\": %s", plist.c_str(), why.c_str());
         return false;
     };
     Engine& engine = Engine::current();

@@ -118,7 +118,8 @@ const std::string* TextureCache::findKey(const std::string& key) const {
 Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
     std::string error;
     Ptr<Texture> texture = addImage(nameOrPath, error);
-    if (!texture) log("TextureCache: cannot load picture \"%s\": %s", nameOrPath.c_str(), error.c_str());
+    if (!texture)
+        logWarning("TextureCache: cannot load picture \"%s\": %s", nameOrPath.c_str(), error.c_str());
     return texture;
 }
 
