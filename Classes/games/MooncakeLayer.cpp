@@ -12,6 +12,8 @@
 
 using namespace eng;
 using namespace std::chrono_literals;
+using wordcake::kAnimals;
+using wordcake::kPieces;
 
 namespace {
 constexpr const char* kMusic = "game3-bgmusic.mp3";
@@ -21,6 +23,21 @@ constexpr const char* kSticker = "sticker.plist";
 constexpr Seconds kFrameTime = 0.2s;
 constexpr Point kParked{-400, -400};
 constexpr unsigned kEndless = Node::kRepeatForever;
+
+// The tags of the tree. Board N is 100 + N and option N 200 + N; animal k's ground sprite is
+// 10 + k, its end-board sprite 600 + k and its gift there 500 + k; gift k on the boy is k.
+constexpr int kBoardTags = 100;
+constexpr int kOptionTags = 200;
+constexpr int kGroundAnimalTags = 10;
+constexpr int kBoardGiftTags = 500;
+constexpr int kBoardAnimalTags = 600;
+constexpr int kBloodBarTag = 888;
+constexpr int kStickerTag = 999;
+constexpr int kPieceTag = 1;       // a board's piece picture
+constexpr int kCakeSignTag = 1;    // on the count-down cake
+constexpr int kCakeNumberTag = 2;  // on the cake's sign
+// Sees every touch before the frame's buttons (menus at -128) do.
+constexpr int kTouchPriority = -2147483647;
 
 struct Animal {
     const char* name;  // idle frames "Y2_<name>%04d.png"
@@ -36,7 +53,7 @@ struct Animal {
     const char* win;       // the win overlay
     bool liftedWhenHappy;  // its happy frames stand 10 higher on the end board
 };
-const std::array<Animal, MooncakeLayer::kAnimals> kAnimalTable{{
+const std::array<Animal, kAnimals> kAnimalTable{{
     {"Mouse",
      {1491, 496},
      1128,
@@ -98,46 +115,26 @@ const std::array<Animal, MooncakeLayer::kAnimals> kAnimalTable{{
      "g3-dog2.mp3",
      true},
 }};
+
 const Animal& animalAt(int k) {
-    return kAnimalTable[size_t(std::clamp(k, 1, MooncakeLayer::kAnimals) - 1)];
+    return kAnimalTable[size_t(std::clamp(k, 1, kAnimals) - 1)];
 }
 
-struct WordGroup {
-    int first, last;  // pieces
-    const char* sound;
+// The sound of each word, by the rules' word order.
+constexpr std::array<const char*, wordcake::kWords> kWordSounds{
+    "zhongqiujie.mp3", "yuebing.mp3",  "binggantu.mp3", "xiaomimi.mp3",
+    "kaixin.mp3",      "yueliang.mp3", "nelo.mp3",      "gaoxing.mp3",
 };
-constexpr std::array<WordGroup, 8> kWordGroups{{
-    {1, 3, "zhongqiujie.mp3"},
-    {4, 5, "yuebing.mp3"},
-    {6, 8, "binggantu.mp3"},
-    {9, 11, "xiaomimi.mp3"},
-    {12, 13, "kaixin.mp3"},
-    {14, 15, "yueliang.mp3"},
-    {16, 17, "nelo.mp3"},
-    {18, 19, "gaoxing.mp3"},
-}};
 
-// The gifts on the boy, by tag 1-5, in his space.
-constexpr std::array<Point, MooncakeLayer::kAnimals> kGiftPlaces{
-    {{54, 242}, {55, 198}, {61, 157}, {55, 117}, {64, 69}}};
+// The gifts on the boy, by animal 1-5, in his space.
+constexpr std::array<Point, kAnimals> kGiftPlaces{{{54, 242}, {55, 198}, {61, 157}, {55, 117}, {64, 69}}};
 // The street's shift on the way to the next animal, by animalIndex.
-constexpr std::array<float, MooncakeLayer::kAnimals> kStreetShift{-640, -684, -600, -800, -636};
+constexpr std::array<float, kAnimals> kStreetShift{-640, -684, -600, -800, -636};
 // Where a word's boards stand, for two and for three pieces.
 constexpr std::array<Point, 2> kTwoBoards{{{426, 292}, {676, 292}}};
 constexpr std::array<Point, 3> kThreeBoards{{{402, 294}, {605, 291}, {808, 281}}};
 // The options' slots below the screen (they rise by 200): left, middle, right.
-constexpr std::array<Point, 3> kSlots{{{379, -138}, {589, -147}, {806, -136}}};
-// Options never offered as a wrong answer, and the one more left out for a word of four answers.
-constexpr std::array<int, 3> kNeverWrong{206, 211, 214};
-constexpr std::array<std::pair<int, int>, 4> kAlsoLeftOut{{{104, 214}, {105, 206}, {106, 205}, {114, 204}}};
-// The right answers reached before each animal: where a retry starts its count again.
-constexpr std::array<int, MooncakeLayer::kAnimals> kCountBefore{0, 2, 6, 12, 20};
-
-std::string formatted(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
+constexpr std::array<Point, wordcake::kSlots> kSlots{{{379, -138}, {589, -147}, {806, -136}}};
 
 Ptr<Action> animation(const char* format, int first, int last) {
     return animate(Animation::createWithFrameNames(Animation::frameNames(format, first, last), kFrameTime));
@@ -151,45 +148,48 @@ Ptr<Action> idleOf(const Animal& a) {
     return animation(idleFormat(a).c_str(), 1, 3);
 }
 
-// A list the layer owns takes the sprite (a sprite that could not be made is left out).
-void keepIn(MooncakeLayer::Sprites& list, Sprite* sprite) {
+// Keeps a sprite in one of the layer's lists (a sprite that could not be made is left out).
+void keepIn(std::vector<Ptr<Sprite>>& list, Sprite* sprite) {
     if (sprite) list.emplace_back(sprite);
-}
-
-// arc4random() % n from the engine's one random source.
-size_t randomBelow(size_t n) {
-    return size_t(eng::random().arc4random()) % n;
 }
 
 Ptr<Action> bounceTo(Seconds d, float scale) {
     return ease(Ease::BounceOut, scaleTo(d, scale));
 }
+
+// Shows an atlas frame on a sprite.
+void showFrame(Sprite* sprite, const std::string& frame) {
+    if (sprite) sprite->setDisplayFrame(Engine::current().frames().spriteFrameByName(frame));
+}
 }  // namespace
 
-const char* MooncakeLayer::wordSoundOf(int boardTag) {
-    for (const auto& group : kWordGroups)
-        if (boardTag >= 100 + group.first && boardTag <= 100 + group.last) return group.sound;
-    return nullptr;
-}
+MooncakeLayer::MooncakeLayer() : quiz_([] { return eng::random().arc4random(); }) {}
 
-Seconds MooncakeLayer::timeAllowed() const {
-    return animalIndex == 4 ? 55s : 47s;
+int MooncakeLayer::servedLast() const {
+    return std::clamp(quiz_.animalIndex(), 1, kAnimals);
 }
 
 float MooncakeLayer::boardOffset() const {
     return director().visibleSize().width / 2 - 503;
 }
 
-Node* MooncakeLayer::pieceOf(Node* board) {
-    return board ? board->getChildByTag(kPieceTag) : nullptr;
+const MooncakeLayer::PieceView* MooncakeLayer::blankView() const {
+    const int blank = quiz_.word().blank;
+    return blank >= 1 && blank <= kPieces ? &pieces_[size_t(blank - 1)] : nullptr;
 }
 
-void MooncakeLayer::showFrame(Sprite* sprite, const std::string& frame) {
-    if (sprite) sprite->setDisplayFrame(Engine::current().frames().spriteFrameByName(frame));
+std::vector<Sprite*> MooncakeLayer::wordBoards() const {
+    std::vector<Sprite*> boards;
+    const int word = quiz_.word().word;
+    if (word < 0) return boards;
+    const wordcake::WordPieces& pieces = wordcake::kWordPieces[size_t(word)];
+    for (int n = pieces.first; n <= pieces.last; ++n)
+        if (Sprite* board = pieces_[size_t(n - 1)].board) boards.push_back(board);
+    return boards;
 }
 
-Sprite* MooncakeLayer::boardAnimal(int k) const {
-    return getChildByTag<Sprite>(kFirstBoardAnimalTag + k - 1);
+void MooncakeLayer::sayWord() {
+    if (const int word = quiz_.word().word; word >= 0) audio().playEffect(kWordSounds[size_t(word)]);
 }
 
 ProgressTimer* MooncakeLayer::addBloodBar(const Ptr<Sprite>& picture, Point midpoint, Point at) {
@@ -211,27 +211,12 @@ void MooncakeLayer::addSticker(Point at) {
     addChild(sticker, 101, kStickerTag);
 }
 
-void MooncakeLayer::allowPanel() {
-    if (!panelShown()) stopOpen = true;
-}
-
 // --- set-up --------------------------------------------------------------------------------
 
 bool MooncakeLayer::init() {
     if (!TzBaseScene::init()) return false;
     reportPageView("MooncakeLayer");
     audio().preloadEffect(kMusic);
-
-    startNum = 0;
-    animalIndex = 0;
-    blankTag = 0;
-    rightCount = 0;
-    answerOpen = false;
-    answerAllowed = true;
-    failOpen = false;
-    bloodRunning = 0;
-    firstRound = true;
-    leaving = false;
 
     loadAtlas(kImageAtlas);
     loadAtlas(kAnimalAtlas);
@@ -249,12 +234,13 @@ bool MooncakeLayer::init() {
             addRow({.picture = "Y2_Bg6.png", .from = From::File, .at = {512.0f + 1024.0f * float(j), 384}}));
 
     addRow({.picture = "Y2_PeopleB.png", .at = {258, 546}, .z = 100, .keep = &manSprite});
-    for (int tag = kAnimals; tag >= 1; --tag)
+    for (int k = kAnimals; k >= 1; --k)
         addRow({.picture = "Y2_Gift.png",
                 .parent = manSprite,
-                .at = kGiftPlaces[size_t(tag - 1)],
+                .at = kGiftPlaces[size_t(k - 1)],
                 .z = -1,
-                .tag = tag});
+                .tag = k,
+                .keep = &animalView(k).gift});
 
     addGameThingSprite();
     addONgroundSprite();
@@ -269,7 +255,12 @@ bool MooncakeLayer::init() {
                            .z = 1,
                            .tag = kCakeSignTag,
                            .scale = 0.7f});
-    addRow({.picture = "Y2_no3.png", .parent = sign, .at = {145, 117}, .tag = kCakeNumberTag, .scale = 0});
+    addRow({.picture = "Y2_no3.png",
+            .parent = sign,
+            .at = {145, 117},
+            .tag = kCakeNumberTag,
+            .scale = 0,
+            .keep = &cakeNumber});
 
     if (cakeSprite) cakeSprite->runAction(repeatForever(animation("Y2_Cake%d.png", 1, 2)));
     // The narration plays even when the cake could not be made.
@@ -312,40 +303,43 @@ void MooncakeLayer::addGameThingSprite() {
 }
 
 void MooncakeLayer::addONgroundSprite() {
-    for (const Animal& a : kAnimalTable) {
-        keepIn(groundArray,
-               addRow({.picture = "Y2_Zha2.png", .at = {a.gateX, 485}, .anchor = {0.15f, 0.5f}}));
-        keepIn(groundArray, addRow({.picture = "Y2_Zha1.png", .at = {a.gateX + 4, 462}}));
+    for (int k = 1; k <= kAnimals; ++k) {
+        const float x = animalAt(k).gateX;
+        AnimalView& view = animalView(k);
+        addRow({.picture = "Y2_Zha2.png", .at = {x, 485}, .anchor = {0.15f, 0.5f}, .keep = &view.arm});
+        addRow({.picture = "Y2_Zha1.png", .at = {x + 4, 462}, .keep = &view.post});
     }
-    int tag = kFirstGroundAnimalTag;
-    for (const Animal& a : kAnimalTable)
-        keepIn(groundArray, addRow({.picture = formatted(idleFormat(a).c_str(), 1).c_str(),
-                                    .at = a.ground,
-                                    .tag = tag++,
-                                    .action = repeatForever(sequence(idleOf(a), delay(1.5s)))}));
+    for (int k = 1; k <= kAnimals; ++k) {
+        const Animal& a = animalAt(k);
+        addRow({.picture = Animation::frameName(idleFormat(a).c_str(), 1).c_str(),
+                .at = a.ground,
+                .tag = kGroundAnimalTags + k,
+                .keep = &animalView(k).ground,
+                .action = repeatForever(sequence(idleOf(a), delay(1.5s)))});
+    }
 }
 
 void MooncakeLayer::addWordSprite() {
-    for (const auto& group : kWordGroups) {
-        Sprites boards;
-        for (int n = group.first; n <= group.last; ++n) {
-            Sprite* board =
-                addRow({.picture = "Y2_Gameboard1.png", .at = kParked, .tag = 100 + n, .scale = 0});
-            if (!board) continue;
-            const Size size = board->contentSize();
+    for (const wordcake::WordPieces& word : wordcake::kWordPieces) {
+        for (int n = word.first; n <= word.last; ++n) {
+            PieceView& view = viewOf(n);
+            view.piece = nullptr;
+            view.board =
+                addRow({.picture = "Y2_Gameboard1.png", .at = kParked, .tag = kBoardTags + n, .scale = 0});
+            if (!view.board) continue;
+            const Size size = view.board->contentSize();
             addRow({.picture = "Y2_Gameboard2.png",
-                    .parent = board,
+                    .parent = view.board,
                     .at = {size.width / 2, size.height / 2},
                     .z = -1});
-            addRow({.picture = formatted("game3_%d.png", n).c_str(),
-                    .parent = board,
-                    .at = {size.width / 2 - 20, size.height / 2},
-                    .tag = kPieceTag});
-            boards.emplace_back(board);
+            view.piece = addRow({.picture = Animation::frameName("game3_%d.png", n).c_str(),
+                                 .parent = view.board,
+                                 .at = {size.width / 2 - 20, size.height / 2},
+                                 .tag = kPieceTag});
         }
-        wordzuArray.push_back(std::move(boards));
-        for (int n = group.first; n <= group.last; ++n) {
-            Sprite* option = addRow({.picture = "Y2_BoyB2.png", .at = kParked, .tag = 200 + n});
+        for (int n = word.first; n <= word.last; ++n) {
+            Sprite* option = viewOf(n).option =
+                addRow({.picture = "Y2_BoyB2.png", .at = kParked, .tag = kOptionTags + n});
             if (!option) continue;
             const Size size = option->contentSize();
             addRow({.picture = "Y2_BoyA2.png", .parent = option, .at = {size.width / 2, size.height / 2}});
@@ -355,21 +349,20 @@ void MooncakeLayer::addWordSprite() {
                 {.picture = "Y2_Cake5.png", .parent = option, .at = {85, 173}, .scale = 0.6f, .rotation = 5});
             if (sign) {
                 const Size signSize = sign->contentSize();
-                addRow({.picture = formatted("game2_%d.png", n).c_str(),
+                addRow({.picture = Animation::frameName("game2_%d.png", n).c_str(),
                         .parent = sign,
                         .at = {signSize.width / 2, signSize.height / 2},
                         .scale = 1.5f});
             }
-            optionArray.emplace_back(option);
         }
     }
 }
 
 void MooncakeLayer::freshWords() {
-    wordzuArray.clear();
-    for (int tag = kFirstBoardTag; tag < kFirstBoardTag + kPieces; ++tag) removeChildByTag(tag, true);
-    for (int tag = kFirstOptionTag; tag < kFirstOptionTag + kPieces; ++tag) removeChildByTag(tag, true);
-    std::erase_if(optionArray, [this](const Ptr<Sprite>& option) { return option->parent() != this; });
+    for (PieceView& view : pieces_)
+        for (Sprite* sprite : {view.board, view.option})
+            if (sprite) removeChild(sprite, true);
+    pieces_ = {};
     addWordSprite();
 }
 
@@ -384,19 +377,20 @@ void MooncakeLayer::addfailSprite() {
     add({.picture = "Y2_Bg7.png", .from = From::File, .at = {win.width / 2, 1388}, .z = 500});
     for (float x : {190.0f, 332.0f, 490.0f, 648.0f, 785.0f})
         add({.picture = "Y2_Shadow.png", .at = {bo + x, 1177}, .z = 500});
-    int tag = kFirstBoardAnimalTag;
-    for (const Animal& a : kAnimalTable)
-        add({.picture = formatted(a.happy, 1).c_str(),
-             .at = {bo + a.board.x, a.board.y},
-             .z = 500,
-             .tag = tag++,
-             .scale = a.boardScale});
-    for (int i = 0; i < kAnimals; ++i)
-        add({.picture = "Y2_Gift.png",
-             .at = {bo + 204 + 143.0f * float(i), 1450},
-             .z = 500,
-             .tag = kFirstBoardGiftTag + i,
-             .visible = false});
+    for (int k = 1; k <= kAnimals; ++k) {
+        const Animal& a = animalAt(k);
+        animalView(k).onBoard = add({.picture = Animation::frameName(a.happy, 1).c_str(),
+                                     .at = {bo + a.board.x, a.board.y},
+                                     .z = 500,
+                                     .tag = kBoardAnimalTags + k,
+                                     .scale = a.boardScale});
+    }
+    for (int k = 1; k <= kAnimals; ++k)
+        animalView(k).boardGift = add({.picture = "Y2_Gift.png",
+                                       .at = {bo + 204 + 143.0f * float(k - 1), 1450},
+                                       .z = 500,
+                                       .tag = kBoardGiftTags + k,
+                                       .visible = false});
     backButton =
         add({.picture = "gamehandbb.png", .from = From::File, .at = {bo + 327, 1488}, .z = 500, .scale = 0});
     retryButton = add({.picture = "g30003.png", .at = {bo + 674, 1484}, .z = 500, .scale = 0});
@@ -420,7 +414,7 @@ void MooncakeLayer::cakejumpAduio() {
 }
 
 void MooncakeLayer::opentouch() {
-    answerOpen = true;
+    quiz_.openAnswers();
 }
 
 void MooncakeLayer::openfailjjudage() {
@@ -444,30 +438,34 @@ void MooncakeLayer::startNumChange() {
     if (!cakeSprite) return;
     cakeSprite->stopAllActions();
     showFrame(cakeSprite, "Y2_Cake2.png");
-    Node* sign = cakeSprite->getChildByTag(kCakeSignTag);
-    auto* number = sign ? sign->getChildByTag<Sprite>(kCakeNumberTag) : nullptr;
-    if (!number) return;
-    number->setScale(0);
+    if (!cakeNumber) return;
+    cakeNumber->setScale(0);
     if (startNum <= 3) {
-        showFrame(number, formatted("Y2_no%d.png", 4 - startNum));
-        number->runAction(bounceTo(0.5s, 1.2f));
+        showFrame(cakeNumber, Animation::frameName("Y2_no%d.png", 4 - startNum));
+        cakeNumber->runAction(bounceTo(0.5s, 1.2f));
         return;
     }
-    number->setPosition(143, 123);
-    showFrame(number, "Y2_Cake4.png");
-    number->runAction(sequence(bounceTo(0.5s, 1.0f), delay(0.5s), callFunc([this] { groundMoveDown(); })));
+    cakeNumber->setPosition(143, 123);
+    showFrame(cakeNumber, "Y2_Cake4.png");
+    cakeNumber->runAction(
+        sequence(bounceTo(0.5s, 1.0f), delay(0.5s), callFunc([this] { groundMoveDown(); })));
     cakeSprite->runAction(sequence(delay(1s), moveBy(1s, {0, -400})));
 }
 
 void MooncakeLayer::moveStreet(Seconds d, Point by) {
-    for (const auto* list : {&backArray, &groundArray})
-        for (const auto& sprite : *list) sprite->runAction(moveBy(d, by));
+    for (const auto& strip : backArray) strip->runAction(moveBy(d, by));
+    // In the order they were built: the gates, then the animals.
+    for (const AnimalView& view : animals_)
+        for (Sprite* s : {view.arm, view.post})
+            if (s) s->runAction(moveBy(d, by));
+    for (const AnimalView& view : animals_)
+        if (view.ground) view.ground->runAction(moveBy(d, by));
 }
 
 void MooncakeLayer::groundMoveDown() {
     moveStreet(1s, {0, -200});
     if (!manSprite) return;
-    if (animalIndex == 0)
+    if (quiz_.animalIndex() == 0)
         manSprite->runAction(sequence(moveBy(1s, {0, -200}), callFunc([this] { groundMoveLeftOne(); })));
     else
         manSprite->runAction(
@@ -475,10 +473,11 @@ void MooncakeLayer::groundMoveDown() {
 }
 
 void MooncakeLayer::groundMoveLeftOne() {
-    allowPanel();
+    stopOpen = true;
     setTouchEnabled(true);
     audio().resumeBackgroundMusic();
-    const float d = animalIndex >= 0 && animalIndex < kAnimals ? kStreetShift[size_t(animalIndex)] : 0.0f;
+    const int served = quiz_.animalIndex();
+    const float d = served >= 0 && served < kAnimals ? kStreetShift[size_t(served)] : 0.0f;
     moveStreet(2s, {d, 0});
     runAction(
         sequence(callFunc([this] { manReaptAction(); }), delay(2s), callFunc([this] { groundMoveUp(); })));
@@ -488,7 +487,7 @@ void MooncakeLayer::manReaptAction() {
     if (!manSprite) return;
     manSprite->runAction(repeatForever(animation("Y2_PeopleA%d.png", 1, 2)));
     for (const auto& gift : manSprite->children()) {
-        const Seconds phase(double(randomBelow(10)) / 40);
+        const Seconds phase(double(eng::random().arc4random() % 10) / 40);
         gift->runAction(sequence(delay(phase),
                                  repeat(sequence(moveBy(0.2s, {0, 5}), moveBy(0.2s, {0, -5})), kEndless),
                                  delay(0.4s - phase)));
@@ -498,13 +497,13 @@ void MooncakeLayer::manReaptAction() {
 void MooncakeLayer::stopBoy() {
     if (!manSprite) return;
     manSprite->stopAllActions();
-    // A bob stopped halfway would leave the gift up to 5 higher, more with every walk.
     for (const auto& gift : manSprite->children()) {
         gift->stopAllActions();
         gift->setRotation(0);
-        if (gift->tag() >= 1 && gift->tag() <= kAnimals)
-            gift->setPosition(kGiftPlaces[size_t(gift->tag() - 1)]);
     }
+    // A bob stopped halfway would leave the gift up to 5 higher, more with every walk.
+    for (int k = 1; k <= kAnimals; ++k)
+        if (Sprite* gift = animalView(k).gift) gift->setPosition(kGiftPlaces[size_t(k - 1)]);
     showFrame(manSprite, "Y2_PeopleB.png");
 }
 
@@ -516,11 +515,11 @@ void MooncakeLayer::groundMoveUp() {
 }
 
 void MooncakeLayer::gameThingComeOut() {
-    for (size_t i = 0; i < gameThingArray.size(); ++i) {
-        Sprite* s = gameThingArray[i].get();
-        if (i == 0)
+    for (const auto& sprite : gameThingArray) {
+        Sprite* s = sprite.get();
+        if (s == clockSprite)
             s->runAction(bounceTo(0.5s, 1.0f));
-        else if (i == 2)
+        else if (s == bloodB)
             s->runAction(ease(Ease::BounceOut, scaleTo(0.5s, 1.0f, 1.0f)));
         else
             s->setVisible(true);
@@ -535,18 +534,18 @@ void MooncakeLayer::gameThingComeOut() {
 }
 
 void MooncakeLayer::gameThingHide() {
+    quiz_.animalServed();
     freshWords();
-    for (size_t i = 0; i < gameThingArray.size(); ++i) {
-        Sprite* s = gameThingArray[i].get();
+    for (const auto& sprite : gameThingArray) {
+        Sprite* s = sprite.get();
         s->stopAllActions();
-        if (i == 0)
+        if (s == clockSprite)
             s->setScale(0);
-        else if (i == 2)
+        else if (s == bloodB)
             s->runAction(scaleTo(0s, 0.0f, 1.0f));
         else
             s->setVisible(false);
     }
-    ++animalIndex;
     if (bloodBar) {
         bloodBar->stopAllActions();
         bloodBar->setVisible(false);
@@ -560,8 +559,7 @@ void MooncakeLayer::gameThingHide() {
 }
 
 void MooncakeLayer::manSendToanimal() {
-    const size_t arm = size_t(2 * (std::clamp(animalIndex, 1, kAnimals) - 1));
-    if (arm < groundArray.size()) groundArray[arm]->runAction(rotateTo(0.5s, -30));
+    if (Sprite* arm = animalView(servedLast()).arm) arm->runAction(rotateTo(0.5s, -30));
     audio().playEffect("g3-yangqi.mp3");
     if (manSprite)
         manSprite->runAction(sequence(callFunc([this] { manReaptAction(); }), moveBy(2s, {400, 0}),
@@ -569,8 +567,8 @@ void MooncakeLayer::manSendToanimal() {
 }
 
 void MooncakeLayer::Giftchange() {
-    const int k = animalIndex;
-    Node* gift = manSprite ? manSprite->getChildByTag(k) : nullptr;
+    const int k = servedLast();
+    Sprite* gift = animalView(k).gift;
     audio().playEffect(animalAt(k).given);
     if (!gift) {
         successScene();
@@ -584,26 +582,26 @@ void MooncakeLayer::Giftchange() {
 }
 
 void MooncakeLayer::successScene() {
-    const int k = animalIndex;
+    const int k = servedLast();
     const Animal& a = animalAt(k);
-    bloodRunning = 0;
+    const bool walksOn = k < kAnimals;
     setTouchEnabled(false);
     stopOpen = false;
     audio().playEffect(a.win);
-    showFrame(successAnimal, formatted(a.happy, 1));
+    showFrame(successAnimal, Animation::frameName(a.happy, 1));
     for (Sprite* s : {successBg, successAnimal})
         if (s) s->setVisible(true);
     audio().pauseBackgroundMusic();
     audio().playEffect("game3-guoguan.mp3");
     if (successAnimal) successAnimal->runAction(animation(a.happy, 1, a.happyLast));
-    if (Node* ground = getChildByTag(kFirstGroundAnimalTag + k - 1)) ground->setVisible(false);
-    if (k <= 4) moveStreet(0s, {-400, 0});
+    if (Sprite* ground = animalView(k).ground) ground->setVisible(false);
+    if (walksOn) moveStreet(0s, {-400, 0});
     stopBoy();
-    if (k <= 4 && manSprite) manSprite->runAction(moveBy(0s, {-400, 0}));
+    if (walksOn && manSprite) manSprite->runAction(moveBy(0s, {-400, 0}));
     if (successBg) successBg->runAction(sequence(delay(3.5s), hide()));
     // The overlay's animal carries the way on; without it the way goes on at once.
-    auto next = [this, k] {
-        if (k <= 4)
+    auto next = [this, walksOn] {
+        if (walksOn)
             groundMoveLeftOne();
         else
             failSpriteDown();
@@ -620,76 +618,40 @@ void MooncakeLayer::successScene() {
 void MooncakeLayer::chooseWordzu() {
     for (Sprite* s : {clockSprite, bloodB, bloodA})
         if (s) s->setVisible(true);
-    allowPanel();
-    // No tap counts before this word's options have risen (a rise cut short by a time-out
-    // still ends in opentouch).
-    answerOpen = false;
-    if (wordzuArray.empty() || rightCount == 28) freshWords();
+    stopOpen = true;
+    const wordcake::Word word = quiz_.nextWord();
+    if (word.freshBatch) freshWords();
 
-    currentWordArray.clear();
-    if (wordzuArray.empty()) return;
-    const size_t a = randomBelow(wordzuArray.size());
-    currentWordArray = wordzuArray[a];
-    if (currentWordArray.empty()) return;
-    Node* p = currentWordArray[randomBelow(currentWordArray.size())].get();
-    if (p->tag() == 110 || p->tag() == 111) p = getChildByTag(109);
-    if (p && p->tag() == 117) p = getChildByTag(116);
-    if (!p) return;
+    PieceView& blank = viewOf(word.blank);
+    if (blank.piece) blank.piece->setVisible(false);
+    sayWord();
+    if (blank.board)
+        blank.board->runAction(sequence(delay(0.5s), scaleTo(0.2s, 1.2f), scaleTo(0.2s, 1.0f),
+                                        scaleTo(0.2s, 1.2f), scaleTo(0.2s, 1.0f)));
 
-    if (Node* piece = pieceOf(p)) piece->setVisible(false);
-    if (const char* sound = wordSoundOf(p->tag())) audio().playEffect(sound);
-    blankTag = p->tag();
-    p->runAction(sequence(delay(0.5s), scaleTo(0.2s, 1.2f), scaleTo(0.2s, 1.0f), scaleTo(0.2s, 1.2f),
-                          scaleTo(0.2s, 1.0f)));
-
-    const Point* places = currentWordArray.size() == 2 ? kTwoBoards.data() : kThreeBoards.data();
-    for (size_t i = 0; i < currentWordArray.size() && i < 3; ++i) {
-        currentWordArray[i]->setPosition(places[i]);
-        currentWordArray[i]->runAction(bounceTo(0.5s, 1.0f));
+    const std::vector<Sprite*> boards = wordBoards();
+    const Point* places = boards.size() == 2 ? kTwoBoards.data() : kThreeBoards.data();
+    for (size_t i = 0; i < boards.size() && i < kThreeBoards.size(); ++i) {
+        boards[i]->setPosition(places[i]);
+        boards[i]->runAction(bounceTo(0.5s, 1.0f));
     }
-    wordzuArray.erase(wordzuArray.begin() + std::ptrdiff_t(a));
     after(1s, [this] { xuanxiangcomein(); });
 }
 
 void MooncakeLayer::xuanxiangcomein() {
-    const int rightTag = blankTag + 100;
-    Node* right = getChildByTag(rightTag);
-
-    std::vector<int> pool;
-    int alsoOut = 0;
-    for (auto [blank, out] : kAlsoLeftOut)
-        if (blank == blankTag) alsoOut = out;
-    for (int tag = kFirstOptionTag; tag < kFirstOptionTag + kPieces; ++tag) {
-        if (tag == rightTag || tag == alsoOut) continue;
-        if (std::find(kNeverWrong.begin(), kNeverWrong.end(), tag) != kNeverWrong.end()) continue;
-        pool.push_back(tag);
-    }
-    const size_t i1 = randomBelow(pool.size());
-    Node* wrong1 = getChildByTag(pool[i1]);
-    const size_t s = randomBelow(3);
-    pool.erase(pool.begin() + std::ptrdiff_t(i1));
-    const size_t i2 = randomBelow(pool.size());
-    Node* wrong2 = getChildByTag(pool[i2]);
-    pool.erase(pool.begin() + std::ptrdiff_t(i2));
-
-    // The slot of the right option is uniform over the three.
-    const std::array<std::array<Node*, 3>, 3> bySlot{
-        {{right, wrong1, wrong2}, {wrong1, right, wrong2}, {wrong1, wrong2, right}}};
-    for (size_t slot = 0; slot < 3; ++slot) {
-        Node* option = bySlot[s][slot];
+    const wordcake::Question question = quiz_.question();
+    for (int slot = 0; slot < wordcake::kSlots; ++slot) {
+        Sprite* option = viewOf(question.pieces[size_t(slot)]).option;
         if (!option) continue;
-        option->setPosition(kSlots[slot]);
+        option->setPosition(kSlots[size_t(slot)]);
         option->setVisible(true);
-        if (option == right)
+        if (slot == question.rightSlot)
             option->runAction(sequence(moveBy(0.2s, {0, 200}), callFunc([this] { opentouch(); })));
         else
             option->runAction(moveBy(0.2s, {0, 200}));
     }
 
-    const bool firstWordOfAnimal =
-        rightCount == 0 || rightCount == 2 || rightCount == 6 || rightCount == 12 || rightCount == 20;
-    if (firstWordOfAnimal && bloodRunning == 0) {
-        bloodRunning = 1;
+    if (quiz_.startsTimeBar()) {
         if (bloodBar) {
             removeChild(bloodBar, true);
             bloodBar = nullptr;
@@ -705,66 +667,71 @@ bool MooncakeLayer::onTouchBegan(const Touch& touch) {
         failOpen = false;
         after(0.5s, [this] { failSpriteUp(); });
     }
-    if (!answerOpen || !answerAllowed) return true;
-    for (const auto& option : optionArray) {
-        if (!option->boundingBox().containsPoint(p)) continue;
-        answerOpen = false;
-        Node* board = getChildByTag(blankTag);
-        Node* piece = pieceOf(board);
-        if (option->tag() == blankTag + 100) {
-            audio().playEffect("g3-right.mp3");
-            if (board) addSticker(board->position());
-            if (piece) {
-                piece->setScale(1);
-                piece->stopAllActions();
-                piece->setVisible(true);
-                board->reorderChild(piece, 100);
-            }
-            if (const char* sound = wordSoundOf(blankTag)) audio().playEffect(sound);
-            for (size_t i = 0; i < currentWordArray.size(); ++i)
-                currentWordArray[i]->runAction(
-                    sequence(delay(Seconds(0.4 * double(i))),
-                             repeat(sequence(scaleTo(0.1s, 1.2f), scaleTo(0.1s, 1.0f)), 2)));
-            ++rightCount;
-        } else {
-            Node* right = getChildByTag(blankTag + 100);
-            if (right) right->runAction(sequence(delay(1s), hide()));
-            if (piece) piece->runAction(sequence(delay(1s), show(), callFunc([this] { soundAudio(); })));
-            if (right) addSticker(right->position() + Point{0, 50});
-            audio().playEffect("g3-wrong.mp3");
-        }
+    if (!quiz_.takesAnswers()) return true;
+    for (int n = 1; n <= kPieces; ++n) {
+        const Sprite* option = viewOf(n).option;
+        if (!option || !option->boundingBox().containsPoint(p)) continue;
+        if (quiz_.answer(n) == wordcake::Answer::Right)
+            showRight();
+        else
+            showWrong();
         after(1.5s, [this] { xuanxiangOut(); });
         break;
     }
     return true;
 }
 
+void MooncakeLayer::showRight() {
+    audio().playEffect("g3-right.mp3");
+    if (const PieceView* blank = blankView(); blank && blank->board) {
+        addSticker(blank->board->position());
+        if (Sprite* piece = blank->piece) {
+            piece->setScale(1);
+            piece->stopAllActions();
+            piece->setVisible(true);
+            blank->board->reorderChild(piece, 100);
+        }
+    }
+    sayWord();
+    const std::vector<Sprite*> boards = wordBoards();
+    for (size_t i = 0; i < boards.size(); ++i)
+        boards[i]->runAction(sequence(delay(Seconds(0.4 * double(i))),
+                                      repeat(sequence(scaleTo(0.1s, 1.2f), scaleTo(0.1s, 1.0f)), 2)));
+}
+
+void MooncakeLayer::showWrong() {
+    // The right option goes and its piece appears in the word a second later.
+    if (const PieceView* blank = blankView()) {
+        if (blank->option) blank->option->runAction(sequence(delay(1s), hide()));
+        if (blank->piece)
+            blank->piece->runAction(sequence(delay(1s), show(), callFunc([this] { soundAudio(); })));
+        if (blank->option) addSticker(blank->option->position() + Point{0, 50});
+    }
+    audio().playEffect("g3-wrong.mp3");
+}
+
 void MooncakeLayer::soundAudio() {
-    if (const char* sound = wordSoundOf(blankTag)) audio().playEffect(sound);
+    sayWord();
 }
 
 void MooncakeLayer::xuanxiangOut() {
-    for (const auto& option : optionArray) option->runAction(moveBy(0.5s, {0, -200}));
-    for (const auto& board : currentWordArray) board->runAction(scaleTo(0.5s, 0.0f));
+    for (const PieceView& view : pieces_)
+        if (view.option) view.option->runAction(moveBy(0.5s, {0, -200}));
+    for (Sprite* board : wordBoards()) board->runAction(scaleTo(0.5s, 0.0f));
 
-    const int c = rightCount;
-    const int k = animalIndex;
-    const auto reached = std::find(kThresholds.begin(), kThresholds.end(), c);
-    if (reached != kThresholds.end()) {
-        const int j = int(reached - kThresholds.begin());
-        if (k == j + 1) {
-            // This threshold was passed before: the next animal has had only wrong answers.
+    switch (quiz_.afterAnswer()) {
+        case wordcake::Next::Word:
             after(1s, [this] { chooseWordzu(); });
-        } else if (k == j) {
-            // The animal's quiz is complete: the time bar and its pending clock warning stop.
+            break;
+        case wordcake::Next::AnimalDone:
+            // The time bar and its pending clock warning stop.
             if (bloodBar) bloodBar->stopAllActions();
             stopAllActions();
             after(1.5s, [this] { gameThingHide(); });
-        }
-        return;
+            break;
+        case wordcake::Next::Nothing:
+            break;
     }
-    if (c > kThresholds.back()) return;
-    after(1s, [this] { chooseWordzu(); });
 }
 
 void MooncakeLayer::bloodchange() {
@@ -773,9 +740,8 @@ void MooncakeLayer::bloodchange() {
     // It grows from its right edge towards the left.
     if (!addBloodBar(Sprite::create("Y2_Blooda0.png"), {1, 0}, {572, 715})) return;
 
-    const Seconds allowed = timeAllowed();
-    bloodBar->runAction(sequence(progressTo(allowed, 100), callFunc([this] { failScene(); })));
-    after(allowed - 3s, [this] { watchRock(); });
+    bloodBar->runAction(sequence(progressTo(quiz_.timeAllowed(), 100), callFunc([this] { failScene(); })));
+    after(quiz_.warningAfter(), [this] { watchRock(); });
 }
 
 void MooncakeLayer::watchRock() {
@@ -786,14 +752,12 @@ void MooncakeLayer::watchRock() {
 // --- end board -----------------------------------------------------------------------------
 
 void MooncakeLayer::failScene() {
-    bloodRunning = 0;
     stopAllActions();
-    for (const auto& option : optionArray) option->runAction(moveBy(0.5s, {0, -200}));
-    for (const auto& board : currentWordArray) {
-        // A wrong answer's replay of the word, still due, would play over the end board.
-        if (Node* piece = pieceOf(board.get())) piece->stopAllActions();
-        board->runAction(sequence(scaleTo(0.5s, 0.0f), moveTo(0s, kParked)));
-    }
+    for (const PieceView& view : pieces_)
+        if (view.option) view.option->runAction(moveBy(0.5s, {0, -200}));
+    // A wrong answer's replay of the word, still due, would play over the end board.
+    if (const PieceView* blank = blankView(); blank && blank->piece) blank->piece->stopAllActions();
+    for (Sprite* board : wordBoards()) board->runAction(sequence(scaleTo(0.5s, 0.0f), moveTo(0s, kParked)));
     if (clockSprite) {
         clockSprite->stopAllActions();
         clockSprite->setRotation(0);
@@ -802,8 +766,7 @@ void MooncakeLayer::failScene() {
     for (Node* n : {static_cast<Node*>(bloodBar), static_cast<Node*>(bloodA), static_cast<Node*>(bloodB)})
         if (n) n->setVisible(false);
     failSpriteDown();
-    answerAllowed = false;
-    answerOpen = false;
+    quiz_.timeOut();
 }
 
 void MooncakeLayer::failSpriteDown() {
@@ -811,17 +774,16 @@ void MooncakeLayer::failSpriteDown() {
     audio().resumeBackgroundMusic();
     audio().playEffect("g3-boarddown.mp3");
     const float bo = boardOffset();
-    for (int i = 0; i < kAnimals; ++i)
-        if (Node* gift = getChildByTag(kFirstBoardGiftTag + i))
-            gift->setPosition(bo + 204 + 143.0f * float(i), 1450);
+    for (int k = 1; k <= kAnimals; ++k)
+        if (Sprite* gift = animalView(k).boardGift) gift->setPosition(bo + 204 + 143.0f * float(k - 1), 1450);
     for (Sprite* button : {backButton, retryButton})
         if (button) button->setScale(0);
     for (int k = 1; k <= kAnimals; ++k) {
-        Sprite* e = boardAnimal(k);
+        Sprite* e = animalView(k).onBoard;
         if (!e) continue;
         const Animal& a = animalAt(k);
         e->stopAllActions();
-        showFrame(e, formatted(a.happy, 1));
+        showFrame(e, Animation::frameName(a.happy, 1));
         // Back where it was built: a happy animal of the last end board stood 10 higher.
         e->setPosition(bo + a.board.x, a.board.y);
     }
@@ -833,7 +795,7 @@ void MooncakeLayer::failSpriteDown() {
 }
 
 void MooncakeLayer::animalFace() {
-    const int n = animalIndex;
+    const int served = std::clamp(quiz_.animalIndex(), 0, kAnimals);
     auto buttonsIn = [this](Seconds wait) {
         for (Sprite* button : {backButton, retryButton}) {
             if (!button) continue;
@@ -841,16 +803,15 @@ void MooncakeLayer::animalFace() {
             button->runAction(wait > 0s ? sequence(delay(wait), in) : in);
         }
     };
-    if (n <= 0) {
+    if (served == 0) {
         for (int k = 1; k <= kAnimals; ++k)
-            if (Sprite* e = boardAnimal(k))
+            if (Sprite* e = animalView(k).onBoard)
                 e->runAction(repeatForever(animation(animalAt(k).cry, 3, animalAt(k).cryLast)));
         buttonsIn(0s);
         return;
     }
-    const int served = std::min(n, kAnimals);
     for (int j = 0; j < served; ++j) {
-        Node* gift = getChildByTag(kFirstBoardGiftTag + j);
+        Sprite* gift = animals_[size_t(j)].boardGift;
         if (!gift) continue;
         std::vector<Ptr<Action>> steps;
         if (j > 0) steps.push_back(delay(Seconds(0.6 * j)));
@@ -862,7 +823,7 @@ void MooncakeLayer::animalFace() {
         gift->runAction(sequence(std::move(steps)));
     }
     for (int k = 1; k <= kAnimals; ++k) {
-        Sprite* e = boardAnimal(k);
+        Sprite* e = animalView(k).onBoard;
         if (!e) continue;
         const Animal& a = animalAt(k);
         std::vector<Ptr<Action>> steps{scaleTo(0s, 1.0f)};
@@ -878,7 +839,7 @@ void MooncakeLayer::animalFace() {
         }
         e->runAction(sequence(std::move(steps)));
     }
-    if (served <= 4) {
+    if (served < kAnimals) {
         buttonsIn(Seconds(1.4 + 0.6 * served));
     } else if (retryButton) {
         retryButton->runAction(sequence(delay(5s), callFunc([this] { backmenuy(); })));
@@ -888,7 +849,6 @@ void MooncakeLayer::animalFace() {
 void MooncakeLayer::failSpriteUp() {
     for (const auto& sprite : failSpriteArray)
         sprite->runAction(ease(Ease::BounceOut, moveBy(2s, {0, 1000})));
-    if (animalIndex >= 0 && animalIndex < kAnimals) rightCount = kCountBefore[size_t(animalIndex)];
-    answerAllowed = true;
+    quiz_.retry();
     after(2s, [this] { chooseWordzu(); });
 }

@@ -7,6 +7,14 @@
 // far happy, the others crying) with retry and back; after the fifth animal it shows everybody
 // happy and the game goes back to the game menu by itself.
 //
+// The quiz's rules (wordcake::WordCakeQuiz: words, blanks, options, the count of right
+// answers, the thresholds, the retry, the time bar) decide; this layer shows them and walks the
+// boy. Piece N of the words has one view record: its board in the word and its option. Each
+// animal has one too: its gate, its place on the street and on the end board, its gift on the
+// boy and on the board. The nodes carry the tags of the game's layout (boards 100 + N, options
+// 200 + N, ground animals 11-15, ...) for whoever looks at the tree; the game never reads them
+// back.
+//
 // The game is one chain of call-backs at the end of action sequences, one link at a time:
 //
 //     count-down -> groundMoveDown -> groundMoveLeftOne -> groundMoveUp -> gameThingComeOut
@@ -17,42 +25,44 @@
 //       -> chooseWordzu | back: the game menu
 //
 // Randomness, in the order it is drawn (all from eng::random(), so a seeded run repeats): per
-// walk the bobbing phase of each gift on the boy, in child order; per word the word group and
-// its blank board; per question the first wrong option, the slot of the right one and the
-// second wrong option.
+// walk the bobbing phase of each gift on the boy, in child order; per word and per question
+// the rules' draws.
 #include <array>
 #include <vector>
 
 #include "TzBaseScene.hpp"
+#include "WordCakeQuiz.hpp"
 #include "engine/resources/Animation.hpp"
 #include "engine/widgets/ProgressTimer.hpp"
 
 class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
   public:
-    using Sprites = std::vector<eng::Ptr<eng::Sprite>>;
-
-    static constexpr int kAnimals = 5;
-    static constexpr int kPieces = 19;
-    static constexpr int kFirstBoardTag = 101;   // board N: 100 + N
-    static constexpr int kFirstOptionTag = 201;  // option N: 200 + N
-    static constexpr int kFirstGroundAnimalTag = 11;
-    static constexpr int kFirstBoardGiftTag = 501;
-    static constexpr int kFirstBoardAnimalTag = 601;
-    static constexpr int kBloodBarTag = 888;
-    static constexpr int kStickerTag = 999;
-    static constexpr int kPieceTag = 1;       // a board's piece picture
-    static constexpr int kCakeSignTag = 1;    // on the count-down cake
-    static constexpr int kCakeNumberTag = 2;  // on the cake's sign
-    // Sees every touch before the frame's buttons (menus at -128) do.
-    static constexpr int kTouchPriority = -2147483647;
-    // Right answers counted over the game at which each animal's quiz is complete.
-    static constexpr std::array<int, kAnimals> kThresholds{2, 6, 12, 20, 30};
+    MooncakeLayer();
 
     bool init() override;
     void onEnter() override;
     void onExit() override;
+    // Sees every touch before the frame's buttons do.
     void registerWithTouchDispatcher() override;
+    // The end board's buttons, then the answer.
     bool onTouchBegan(const eng::Touch& touch) override;
+
+  private:
+    // Piece N (1-19): its board in the word and its option.
+    struct PieceView {
+        eng::Sprite* board = nullptr;
+        eng::Sprite* piece = nullptr;  // the board's piece picture
+        eng::Sprite* option = nullptr;
+    };
+    // Animal k (1-5).
+    struct AnimalView {
+        eng::Sprite* arm = nullptr;  // the gate
+        eng::Sprite* post = nullptr;
+        eng::Sprite* ground = nullptr;   // waiting on the street
+        eng::Sprite* onBoard = nullptr;  // on the end board
+        eng::Sprite* boardGift = nullptr;
+        eng::Sprite* gift = nullptr;  // on the boy
+    };
 
     // --- set-up -------------------------------------------------------------------------
     void addGameThingSprite();
@@ -90,26 +100,49 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     void animalFace();
     void failSpriteUp();
 
-    // A board's piece picture (its child tag 1); null when the board is missing.
-    static eng::Node* pieceOf(eng::Node* board);
-    // The word sound of a board tag (101-119); null for any other tag.
-    static const char* wordSoundOf(int boardTag);
-    // The time the bar of the animal now visited allows.
-    eng::Seconds timeAllowed() const;
+    // What a right and a wrong answer show and say.
+    void showRight();
+    void showWrong();
+    // The word sound of the word on show.
+    void sayWord();
+    // The boards of the word on show, in order.
+    std::vector<eng::Sprite*> wordBoards() const;
+    PieceView& viewOf(int piece) { return pieces_[size_t(piece - 1)]; }
+    // The blank's record; null before the first word.
+    const PieceView* blankView() const;
+    // The animal served last (1-5), the one the boy brings its gift to and the win overlay
+    // shows.
+    int servedLast() const;
+    AnimalView& animalView(int k) { return animals_[size_t(k - 1)]; }
     // The x offset of the end board's contents: half the visible width less 503.
     float boardOffset() const;
     // The street: every strip, gate and ground animal (they move together).
     void moveStreet(eng::Seconds d, eng::Point by);
+    // The time bar (z 100) over `picture`, a bar growing from `midpoint` along x; it becomes
+    // bloodBar. Null when the picture is missing.
+    eng::ProgressTimer* addBloodBar(const eng::Ptr<eng::Sprite>& picture, eng::Point midpoint, eng::Point at);
+    // The sticker burst at `at` (z 101), gone when it has finished.
+    void addSticker(eng::Point at);
+    // A fresh batch of words: the boards and options of the old one removed, new ones built.
+    void freshWords();
+    // Stops the boy: his walk, his gifts' bobbing (each back at its place, upright); he stands.
+    void stopBoy();
+    void leaveForMenu();
 
-    Sprites optionArray;
+    wordcake::WordCakeQuiz quiz_;
+    std::array<PieceView, wordcake::kPieces> pieces_{};
+    std::array<AnimalView, wordcake::kAnimals> animals_{};
+    // The lists hold a reference each, from set-up to teardown.
+    using Sprites = std::vector<eng::Ptr<eng::Sprite>>;
+    // The street's strips.
     Sprites backArray;
-    Sprites groundArray;
+    // clockSprite, bloodA, bloodB and the two panel pictures, in that order.
     Sprites gameThingArray;
-    std::vector<Sprites> wordzuArray;
-    Sprites currentWordArray;
+    // Every sprite of the end board (they move together).
     Sprites failSpriteArray;
     eng::Sprite* manSprite = nullptr;
     eng::Sprite* cakeSprite = nullptr;
+    eng::Sprite* cakeNumber = nullptr;  // on the cake's sign
     eng::Sprite* successBg = nullptr;
     eng::Sprite* successAnimal = nullptr;
     eng::Sprite* bgSprite = nullptr;
@@ -121,34 +154,9 @@ class MooncakeLayer : public Screen<MooncakeLayer, TzBaseScene> {
     eng::Sprite* backButton = nullptr;
     eng::Sprite* retryButton = nullptr;
     int startNum = 0;
-    int animalIndex = 0;
-    int blankTag = 0;
-    int rightCount = 0;
-    bool answerOpen = false;
-    bool answerAllowed = true;
     bool failOpen = false;
-    int bloodRunning = 0;
     bool firstRound = true;
     // The game menu has been asked for (back button, or the end after the fifth animal): a
     // second request during the change does nothing.
     bool leaving = false;
-
-  private:
-    // The frame's panel allowed again (the game's own phases forbid it by clearing stopOpen).
-    // While the panel is opening, up or closing the frame's state stands: opening it twice
-    // would drop its pieces twice.
-    void allowPanel();
-    // The time bar (tag 888, z 100) over `picture`, a bar growing from `midpoint` along x; it
-    // becomes bloodBar. Null when the picture is missing.
-    eng::ProgressTimer* addBloodBar(const eng::Ptr<eng::Sprite>& picture, eng::Point midpoint, eng::Point at);
-    // The sticker burst at `at` (tag 999, z 101), gone when it has finished.
-    void addSticker(eng::Point at);
-    // A fresh batch of words: the boards and options of the old one removed, new ones built.
-    void freshWords();
-    // Shows an atlas frame on a sprite.
-    static void showFrame(eng::Sprite* sprite, const std::string& frame);
-    // Stops the boy: his walk, his gifts' bobbing (each back at its place, upright); he stands.
-    void stopBoy();
-    void leaveForMenu();
-    eng::Sprite* boardAnimal(int k) const;
 };

@@ -86,15 +86,9 @@ const LevelLook& lookOf(Level level) {
     return kLooks[size_t(level)];
 }
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 // The word's atlas frame: word w is "word%d.png" with w + 1.
 std::string wordFrame(int word) {
-    return numbered("word%d.png", word + 1);
+    return Animation::frameName("word%d.png", word + 1);
 }
 
 int wordTag(Set set, int word) {
@@ -303,7 +297,7 @@ void TzCardScene::changeMode() {
     const int mode = int(rules_.changeMode());
     audio().stopAllEffects();
     audio().playEffect(kModeClick);
-    modeFace_->setDisplayFrame(frameNamed(numbered("select%04d.png", kFirstModeFace + mode)));
+    modeFace_->setDisplayFrame(frameNamed(Animation::frameName("select%04d.png", kFirstModeFace + mode)));
     // The game runs no actions on its layer (its timers are scheduled call-backs), so there is
     // nothing of its own to stop there; a delayed call-back the frame runs on the layer stays.
     cancelOwnTimers();

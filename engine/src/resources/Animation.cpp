@@ -72,6 +72,11 @@ std::vector<std::string> Animation::frameNames(const char* pattern, const std::v
     return names;
 }
 
+std::string Animation::frameName(const char* pattern, int number) {
+    const auto names = frameNames(pattern, {number});
+    return names.empty() ? std::string() : names.front();
+}
+
 std::vector<std::string> Animation::frameNames(const char* pattern, std::initializer_list<int> numbers) {
     return frameNames(pattern, std::vector<int>(numbers));
 }

@@ -21,6 +21,8 @@ class Animation : public Ref {
     // The same for listed numbers: ("y1p3m%04d.png", {1, 2, 3, 2, 1}).
     static std::vector<std::string> frameNames(const char* pattern, std::initializer_list<int> numbers);
     static std::vector<std::string> frameNames(const char* pattern, const std::vector<int>& numbers);
+    // One name: ("game3_%d.png", 4) -> game3_4.png; empty (and the log line) for a bad pattern.
+    static std::string frameName(const char* pattern, int number);
 
     const std::vector<Ptr<SpriteFrame>>& frames() const { return frames_; }
     void addSpriteFrame(const Ptr<SpriteFrame>& f) { frames_.push_back(f); }
