@@ -38,6 +38,10 @@ bool isScreen(const std::string& name) {
 struct Output {
     std::function<void()> draw;
     std::function<bool(const std::string& path)> screenshot;
+    // The host's surface: a new size in the same context (false when no output of that size
+    // can be made), and the context lost and a new one made (false when none can be).
+    std::function<bool(int width, int height)> resize;
+    std::function<bool()> loseContext;
 };
 
 class Driver {
@@ -274,6 +278,24 @@ class Driver {
                 break;
             case K::Monkey:
                 return monkey(c, scriptName);
+            case K::Surface:
+                if (!output_.resize(c.width, c.height)) {
+                    err_ << scriptName << ":" << c.line << ": cannot make a " << c.width << " x " << c.height
+                         << " surface\n";
+                    return kExitFailure;
+                }
+                glue::surfaceChanged(c.width, c.height);
+                break;
+            case K::ContextLoss: {
+                // As a device host does: the renderer entry again, in a new context.
+                const eng::Size surface = engine.director().frameSize();
+                if (!output_.loseContext()) {
+                    err_ << scriptName << ":" << c.line << ": cannot make a new GL ES context\n";
+                    return kExitFailure;
+                }
+                glue::surfaceCreated(int(surface.width), int(surface.height));
+                break;
+            }
             case K::Screenshot: {
                 if (!output_.screenshot(c.text)) {
                     err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
@@ -474,6 +496,22 @@ int runHeadless(const Options& options, std::ostream& err) {
         output.draw();
         return gl ? eng::SdlRenderer::writePng(glue::glesRenderer()->readPixels(), path)
                   : renderer->saveScreenshot(path);
+    };
+    output.resize = [&](int w, int h) {
+        if (gl) return gl->resize(w, h);
+        renderer = eng::SdlRenderer::createOffscreen(w, h);
+        return renderer != nullptr;
+    };
+    // SDL's renderer has no context to lose: the engine's graphics state is re-created alone.
+    output.loseContext = [&] {
+        if (!gl) return true;
+        const int w = gl->width(), h = gl->height();
+        gl.reset();  // the context goes with everything uploaded to it
+        std::string why;
+        gl = eng::EglOffscreen::create(w, h, why);
+        if (!gl)
+            err << "cannot make an offscreen GL ES surface of " << w << " x " << h << ": " << why << "\n";
+        return gl != nullptr;
     };
     Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err);
     const int status = driver.run(*script, options.script);

@@ -72,8 +72,6 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
-namespace {
-
 bool parseSize(const std::string& text, std::pair<int, int>& out) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
@@ -84,8 +82,6 @@ bool parseSize(const std::string& text, std::pair<int, int>& out) {
     out = {int(w), int(h)};
     return true;
 }
-
-}  // namespace
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};

@@ -45,5 +45,7 @@ std::string helpText();
 // Strict number parsing shared with the script reader: the whole text must be the number.
 bool parseInt(const std::string& text, long long& out);
 bool parseNumber(const std::string& text, double& out);
+// WIDTHxHEIGHT in pixels, each side 1 to 16384 (--size, the script's `surface`).
+bool parseSize(const std::string& text, std::pair<int, int>& out);
 
 }  // namespace desk

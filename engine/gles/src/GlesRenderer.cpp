@@ -102,7 +102,10 @@ GLuint compile(GLenum kind, const char* source) {
 }  // namespace
 
 GlesRenderer::GlesRenderer(int width, int height)
-    : owner_(std::make_shared<Owner>(Owner{this, {}})), width_(width), height_(height) {
+    : owner_(std::make_shared<Owner>(Owner{this, {}})),
+      context_(eglGetCurrentContext()),
+      width_(width),
+      height_(height) {
     vertices_.reserve(kInitialVertices);
     indices_.reserve(kInitialVertices * 3 / 2);
     if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
@@ -110,6 +113,10 @@ GlesRenderer::GlesRenderer(int width, int height)
 
 bool GlesRenderer::contextCurrent() {
     return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+bool GlesRenderer::ownContextCurrent() const {
+    return owner_ && context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_);
 }
 
 std::unique_ptr<GlesRenderer> GlesRenderer::create(int width, int height) {
@@ -180,6 +187,7 @@ GlesRenderer::~GlesRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
+    glUseProgram(0);  // a program in use is only marked for deletion
     glDeleteProgram(program_);
 }
 

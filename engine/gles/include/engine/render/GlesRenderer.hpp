@@ -32,6 +32,9 @@ class GlesRenderer : public Renderer {
     // Whether this thread has an EGL context current (the renderer entry's test for a device
     // surface).
     static bool contextCurrent();
+    // Whether the context this renderer was made in is the one current on this thread (a
+    // shutdown on another thread, or after the host released it, must not free its names).
+    bool ownContextCurrent() const;
     // Frees the GL objects it made, so the context it was made in must still be current, or
     // be gone and abandonContext() called first.
     ~GlesRenderer() override;
@@ -109,6 +112,7 @@ class GlesRenderer : public Renderer {
     };
 
     std::shared_ptr<Owner> owner_;
+    void* context_ = nullptr;  // the EGL context it was made in
     int width_ = 0, height_ = 0;
     Size design_{1280, 768};
     std::optional<Rect> viewport_;
