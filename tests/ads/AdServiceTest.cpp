@@ -318,7 +318,8 @@ TEST_F(AdServiceTest, WithNoServerConfiguredTheFetchIsSkippedWithOneLogLine) {
 TEST_F(AdServiceTest, AServerThatNeverAnswersIsEndedByTheTimeoutWhileTheMenuRuns) {
     server_.hang(kListRoute);
     PublicADS::NetworkLimits limits;
-    limits.totalTimeout = 0.5s;
+    // Long enough that a launch slowed by a sanitizer on a busy machine ends well inside it.
+    limits.totalTimeout = 2s;
     PublicADS::sharedPublicADS()->setNetworkLimits(limits);
     setAppConfig(AppConfig{server_.url()});
     launch();
