@@ -229,7 +229,12 @@ TEST_F(KillDuringStore, AScreenshotIsWholeOrAbsent) {
         fs::create_directories(dir);
         for (int i = 0; i < 4; ++i) fs::remove(root_.path() + "shot" + std::to_string(i) + ".png");
         const pid_t pid = start(dir, shots, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 900));
+        // Once the first screenshot stands (however slow the build's start), a kill at a
+        // random moment falls among the next ones being written.
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (!fs::exists(root_.path() + "shot0.png") && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
         kill9(pid);
         for (int i = 0; i < 4; ++i) {
             const std::string bytes = readAll(root_.path() + "shot" + std::to_string(i) + ".png");
