@@ -283,7 +283,13 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
                        int(std::lround(std::abs(du) * float(uploaded.width))),
                        int(std::lround(std::abs(dv) * float(uploaded.height)))};
     if (src.w <= 0 || src.h <= 0) return true;
-    const SDL_FRect dst{std::min(p(0).x, p(1).x), std::min(p(0).y, p(3).y), std::abs(w), std::abs(h)};
+    // The pixels the two triangles would fill: SDL truncates a copy's position and size apart,
+    // which can leave the column or row beside a quad's far edge empty, a seam between quads
+    // that meet there.
+    const float x0 = std::floor(std::min(p(0).x, p(1).x)), y0 = std::floor(std::min(p(0).y, p(3).y));
+    const SDL_FRect dst{x0, y0, std::floor(std::max(p(0).x, p(1).x)) - x0,
+                        std::floor(std::max(p(0).y, p(3).y)) - y0};
+    if (dst.w <= 0 || dst.h <= 0) return true;
     const SDL_Color c = v[0].color;
     setTint(uploaded, Color4B{c.r, c.g, c.b, c.a});
     SDL_RenderCopyExF(renderer_, uploaded.texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
