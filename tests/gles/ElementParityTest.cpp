@@ -232,6 +232,18 @@ const ElementCase kElements[] = {
          e.director().replaceScene(Transition::pageTurn(Seconds(1), next, false));
          run(Seconds(0.45));
      }},
+    {"page turned back a third of the way",
+     [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
+         auto first = Sprite::create("page.png");
+         first->setPosition(640, 384);
+         s.addChild(first);
+         auto next = Scene::create();
+         auto second = pattern(640, 384);
+         second->setScale(2);
+         next->addChild(second);
+         e.director().replaceScene(Transition::pageTurn(Seconds(1), next, true));
+         run(Seconds(0.3));  // the fold at x = 384, the folded part over all the rest
+     }},
     {"slide in from below",
      [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
          auto first = Sprite::create("page.png");
