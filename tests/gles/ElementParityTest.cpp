@@ -219,6 +219,21 @@ const ElementCase kElements[] = {
          sprite->runAction(waves(Seconds(2), {16, 12}, 2, 14, true, true));
          run(Seconds(0.3));
      }},
+    {"stretched pictures reaching past the window",
+     [](Scene& s, Engine&, auto&) {
+         auto tall = Sprite::create("page.png");  // wider by a quarter, its top quarter above the window
+         tall->setPosition(640, 576);
+         tall->setScaleX(1.25f);
+         s.addChild(tall);
+         auto flipped = pattern(60, 700);  // past the top left corner, mirrored
+         flipped->setScale(2.5f);
+         flipped->setFlipX(true);
+         s.addChild(flipped);
+         auto right = pattern(1250, 100);  // past the right edge and the bottom
+         right->setScaleX(1.7f);
+         right->setScaleY(2.2f);
+         s.addChild(right);
+     }},
     {"page turn half way",
      [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
          auto first = Sprite::create("page.png");
