@@ -291,7 +291,8 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
     // SDL's software renderer stretches a picture reaching past the output into a temporary
     // surface of the picture's whole size, every time (a background taller than the window,
     // 5 MB a frame). Whole texels lying outside are left out here instead; the copy keeps its
-    // scale, so what shows is the same.
+    // scale and its edges stay on whole pixels, so what shows moves by less than a pixel, if
+    // at all.
     const auto crop = [](int& first, int& count, float& from, float& to, float size, bool flipped) {
         const float scale = (to - from) / float(count);
         if (scale == 1.0f || (from >= 0 && to <= size)) return;
@@ -303,8 +304,10 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
         to = std::floor(from + float(k1) * scale);
         from = std::floor(from + float(k0) * scale);
     };
-    crop(src.x, src.w, x0, x1, outW_, (flip & SDL_FLIP_HORIZONTAL) != 0);
-    crop(src.y, src.h, y0, y1, outH_, (flip & SDL_FLIP_VERTICAL) != 0);
+    if (software_) {
+        crop(src.x, src.w, x0, x1, outW_, (flip & SDL_FLIP_HORIZONTAL) != 0);
+        crop(src.y, src.h, y0, y1, outH_, (flip & SDL_FLIP_VERTICAL) != 0);
+    }
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     const SDL_Color c = v[0].color;
     setTint(uploaded, Color4B{c.r, c.g, c.b, c.a});
