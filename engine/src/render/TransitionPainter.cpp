@@ -55,9 +55,11 @@ Ptr<Texture> gradients(int bands, Gradient colour, const char* key) {
     return Texture::create(std::move(image), key);
 }
 
-// Made once and kept: every renderer uploads its own copy when it first draws them.
+// Made once and kept for good (never freed at exit, when a renderer it was uploaded to may
+// still be there without its context): every renderer uploads its own copy when it first
+// draws them.
 const Shading& shading() {
-    static const Shading made{
+    static const Shading& made = *new Shading{
         gradients(
             1, [](int, float u) { return mix(kPaperAtEdge, kPaperAtCrease, u); }, "page-turn paper"),
         gradients(
