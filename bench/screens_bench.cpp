@@ -324,6 +324,7 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
     state.counters["first_turn_frame_us"] = median(turnFirst);
     state.counters["median_turn_frame_us"] = median(turnMedian);
     state.counters["frames"] = median(frames);
+    state.counters["turn_frames"] = double(allTurns.size());
     state.counters["turn_frames_p99_us"] = spread(allTurns).p99;
     state.counters["turn_frames_over_8ms"] =
         double(std::count_if(allTurns.begin(), allTurns.end(), [](double us) { return us > 8000; }));
