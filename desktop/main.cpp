@@ -1,9 +1,9 @@
 // picturebook: the desktop player, and with --headless the automation driver.
 #include <iostream>
 
-#include "ScreenRegistry.hpp"
 #include "src/Headless.hpp"
 #include "src/Options.hpp"
+#include "src/ScreenNames.hpp"
 #include "src/Startup.hpp"
 #include "src/Window.hpp"
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     desk::Options options;
     std::string error;
     if (!desk::parseOptions(argc, argv, options, error)) {
-        std::cerr << "picturebook: " << error << "\n\n" << desk::usage();
+        std::cerr << "picturebook: " << error << "\n(picturebook --help lists the options)\n";
         return desk::kExitScript;
     }
     if (options.help) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.listScreens) {
-        for (const auto& name : ScreenRegistry::names()) std::cout << name << "\n";
+        std::cout << desk::screenListing();
         return 0;
     }
     if (options.headless) return desk::runHeadless(options, std::cerr);

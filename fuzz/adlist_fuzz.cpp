@@ -1,6 +1,6 @@
 // Fuzzes the reading of the ad server's list reply and the download message made from its
 // entries: nothing may crash or throw, and every message must be one JSON object that gives
-// back exactly the entry's texts.
+// back exactly the entry's texts (as valid UTF-8).
 #include <json/json.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AdList.hpp"
+#include "engine/base/JsonWriter.hpp"
 
 namespace {
 
@@ -28,9 +29,9 @@ void checkMessage(const adlist::Entry& e) {
     std::string errors;
     check(reader->parse(message.data(), message.data() + message.size(), &root, &errors));
     check(root.isObject() && root.size() == 3);
-    check(root["appname"].asString() == name);
-    check(root["downurl"].asString() == url);
-    check(root["apppackage"].asString() == package);
+    check(root["appname"].asString() == eng::toValidUtf8(name));
+    check(root["downurl"].asString() == eng::toValidUtf8(url));
+    check(root["apppackage"].asString() == eng::toValidUtf8(package));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 PB_PACKAGES=(build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev locales
-  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
+  libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev
@@ -14,7 +14,7 @@ PB_PACKAGES=(build-essential cmake pkg-config git python3
 PB_PLAYER_PACKAGES=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libpng-dev libjpeg62-turbo-dev libfreetype-dev
-  libcurl4-openssl-dev libjsoncpp-dev libplist-dev fonts-dejavu-core
+  libcurl4-openssl-dev libjsoncpp-dev libplist-dev libzip-dev fonts-dejavu-core
   libegl-dev libgles-dev)
 
 # The packages of the list given (default: PB_PACKAGES) that are not installed.
@@ -47,6 +47,59 @@ pb_install_deps() {
         echo "apt-get failed" >&2
         exit 1
     }
+}
+
+# A path made absolute against the current folder (the caller's, before any cd).
+pb_absolute() {
+    case $1 in
+        /*) printf '%s\n' "$1" ;;
+        *) printf '%s\n' "$PWD/$1" ;;
+    esac
+}
+
+# The parallelism options for `cmake --build` and `ctest`: nothing when the usual variable
+# (CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL) is set, since both read it themselves;
+# otherwise one job a core.
+pb_build_jobs() {
+    [ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] || echo "-j $(nproc 2>/dev/null || echo 2)"
+}
+pb_test_jobs() {
+    [ -n "${CTEST_PARALLEL_LEVEL:-}" ] || echo "-j $(nproc 2>/dev/null || echo 2)"
+}
+
+# Reads ctest's output: keeps all of it in the file $1 and shows only its progress (on a
+# terminal one line kept up to date, otherwise a line every tenth of the way), each test that
+# did not pass with the output ctest gives for it, and ctest's closing lines.
+pb_test_progress() {
+    local log=$1 line shown=-1 failing=
+    : >"$log"
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        if [[ $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +\# ]]; then
+            local done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+            failing=
+            if [[ $line != *" Passed "* ]]; then
+                failing=1
+                [ -t 1 ] && printf '\r\033[K'
+                printf '%s\n' "$line"
+            elif [ -t 1 ]; then
+                printf '\r\033[K  %s' "${line:0:100}"
+            elif [ $((done * 10 / total)) -gt "$shown" ]; then
+                shown=$((done * 10 / total))
+                echo "  testing: $done of $total"
+            fi
+            continue
+        fi
+        # A failed test's output follows its line, up to the next test's start or result.
+        [[ $line =~ ^\ *Start\ +[0-9]+: ]] && failing=
+        case $line in
+            *"tests passed"* | "The following tests"* | *"(Failed)"* | *"(Timeout)"* | *"(Not Run)"* | *"(SEGFAULT)"* | *"(Subprocess aborted)"*)
+                failing=1 ;;
+        esac
+        [ -n "$failing" ] && printf '%s\n' "$line"
+    done
+    [ -t 1 ] && printf '\r\033[K'
+    return 0
 }
 
 # Reads a build's output: keeps all of it in the file $1 and shows its progress meanwhile

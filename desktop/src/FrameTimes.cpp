@@ -1,6 +1,6 @@
 #include "FrameTimes.hpp"
 
-#include "Json.hpp"
+#include "engine/base/JsonWriter.hpp"
 
 namespace desk {
 
@@ -11,7 +11,7 @@ double micros(FrameTimes::Clock::duration d) {
 }  // namespace
 
 void FrameTimes::write(unsigned long frame, Clock::duration update, std::optional<Clock::duration> draw) {
-    JsonWriter w;
+    eng::JsonWriter w;
     w.beginObject();
     w.field("frame", int64_t(frame));
     w.field("t", double(frame) * frameSeconds_);

@@ -13,6 +13,9 @@
 #include "FrameTimes.hpp"
 #include "LocalHost.hpp"
 #include "Monkey.hpp"
+#include "ReaderKeys.hpp"
+#include "SceneQuery.hpp"
+#include "ScreenNames.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
 #include "Startup.hpp"
@@ -27,7 +30,7 @@ namespace desk {
 namespace {
 
 bool isScreen(const std::string& name) {
-    return ScreenRegistry::has(name);
+    return !screenClassName(name).empty();
 }
 
 // Where the driver's frames are drawn: `draw` draws the current frame offscreen, `screenshot`
@@ -40,8 +43,15 @@ struct Output {
 class Driver {
   public:
     // With `times`, every frame is also drawn (output.draw) and its costs written there.
-    Driver(Trace& trace, LocalHost& host, Output output, FrameTimes* times, std::ostream& err)
-        : trace_(trace), host_(host), output_(std::move(output)), times_(times), err_(err) {}
+    // `moviePlaying` is set while the host plays the intro movie (until movie-end).
+    Driver(Trace& trace, LocalHost& host, bool& moviePlaying, Output output, FrameTimes* times,
+           std::ostream& err)
+        : trace_(trace),
+          host_(host),
+          output_(std::move(output)),
+          times_(times),
+          err_(err),
+          moviePlaying_(moviePlaying) {}
 
     // Runs every command; answers the exit status.
     int run(const std::vector<Command>& script, const std::string& scriptName) {
@@ -94,12 +104,83 @@ class Driver {
     }
     void touch(void (*fn)(int, float, float), double x, double y) {
         const auto [px, py] = toSurface(x, y);
+        const char* op = fn == glue::touchBegan ? "down" : fn == glue::touchEnded ? "up" : nullptr;
+        if (op) {
+            const eng::Point at{float(x), float(y)};
+            trace_.writeTouch(op, at, topmostNodeAt(glue::engine()->director().runningScene(), at));
+            fingerDown_ = fn == glue::touchBegan;
+        }
         fn(kFinger, px, py);
+    }
+    bool onSurface(double x, double y) const {
+        const auto [px, py] = toSurface(x, y);
+        const eng::Size surface = glue::engine()->director().frameSize();
+        return px >= 0 && py >= 0 && px <= surface.width && py <= surface.height;
+    }
+
+    // Why the app would ignore the command now; nothing when it would take it. The script
+    // stops on such a command (it would be dropped silently); the monkey leaves it out.
+    std::optional<std::string> refusal(const Command& c) const {
+        using K = Command::Kind;
+        eng::Director& director = glue::engine()->director();
+        switch (c.kind) {
+            case K::Tap:
+            case K::Down:
+            case K::Swipe:
+                if (fingerDown_) return "a finger is down already (up X Y lifts it)";
+                if (!onSurface(c.x1, c.y1))
+                    return "the point lies outside the 1280 x 768 design space; the app ignores it";
+                return std::nullopt;
+            case K::Move:
+            case K::Up:
+                if (!fingerDown_) return "no finger is down (down X Y first)";
+                return std::nullopt;
+            case K::Back:
+                if (!director.runningScene())
+                    return "no screen runs yet: the intro movie plays until movie-end, and the app ignores "
+                           "the back key until then";
+                return std::nullopt;
+            case K::MovieEnd:
+                if (!moviePlaying_) return "no movie is playing; the app ignores its end";
+                return std::nullopt;
+            case K::Open:
+                if (stuckTransition())
+                    return "a transition runs while the director is paused (the app is in the background, or "
+                           "a game froze it), so no screen change can be made";
+                return std::nullopt;
+            default:
+                return std::nullopt;
+        }
+    }
+    int refuse(const Command& c, const std::string& scriptName, const std::string& why) {
+        err_ << scriptName << ":" << c.line << ": " << scriptLine(c) << ": " << why << "\n";
+        return kExitScript;
+    }
+
+    // A transition that cannot end: the director does not advance it while paused.
+    static bool stuckTransition() {
+        const eng::Director& director = glue::engine()->director();
+        return director.isPaused() && director.isTransitionRunning();
+    }
+
+    // `open` waits while a screen change is already due or a transition runs (the app would
+    // drop the change), frame by frame, up to kLongestChangeWait; the trace says so once.
+    bool waitForChange(const Command& c) {
+        if (ScreenRegistry::canChange()) return true;
+        eng::Director& director = glue::engine()->director();
+        trace_.writeWait(c.line, scriptLine(c),
+                         director.isTransitionRunning() ? "a transition runs" : "a screen change is due");
+        for (int i = 0;
+             i < kLongestChangeWait && glue::running() && !ScreenRegistry::canChange() && !stuckTransition();
+             ++i)
+            frames(1);
+        return ScreenRegistry::canChange();
     }
 
     int execute(const Command& c, const std::string& scriptName) {
         using K = Command::Kind;
         eng::Engine& engine = *glue::engine();
+        if (const auto why = refusal(c)) return refuse(c, scriptName, *why);
         switch (c.kind) {
             case K::Wait:
             case K::Frames:
@@ -139,6 +220,7 @@ class Driver {
                 glue::enterForeground();
                 break;
             case K::MovieEnd:
+                moviePlaying_ = false;
                 glue::nativePlayMovieEnd();
                 break;
             case K::CloseApp:
@@ -157,6 +239,13 @@ class Driver {
                 engine.random().seed(uint64_t(c.number));
                 break;
             case K::Open:
+                if (!waitForChange(c)) {
+                    if (!glue::running()) break;  // the app closed meanwhile: the run ends with a note
+                    if (const auto why = refusal(c)) return refuse(c, scriptName, *why);
+                    return refuse(c, scriptName,
+                                  "no screen change could be made within " +
+                                      std::to_string(kLongestChangeWait / 60) + " s");
+                }
                 if (!openScreen(c.text)) {
                     err_ << scriptName << ":" << c.line << ": the screen \"" << c.text
                          << "\" could not be set up\n";
@@ -164,7 +253,24 @@ class Driver {
                 }
                 break;
             case K::Dump:
-                trace_.writeTree(engine.director().runningScene());
+                if (c.text.empty()) {
+                    trace_.writeTree(engine.director().runningScene());
+                } else if (!trace_.writeTreeFile(c.text, engine.director().runningScene())) {
+                    err_ << scriptName << ":" << c.line << ": cannot write the dump \"" << c.text << "\"\n";
+                    return kExitScript;
+                }
+                break;
+            case K::Key:
+                // A tap at the control's centre, exactly as `tap X Y` there; nothing when the
+                // screen has no such control.
+                if (const auto at =
+                        readerKeyPoint(engine.director().runningScene(), *readerKeyNamed(c.text))) {
+                    Command tap = c;
+                    tap.kind = K::Tap;
+                    tap.x1 = at->x;
+                    tap.y1 = at->y;
+                    return execute(tap, scriptName);
+                }
                 break;
             case K::Monkey:
                 return monkey(c, scriptName);
@@ -206,7 +312,7 @@ class Driver {
                 step.line = c.line;
                 // The director ignores a replacement while a transition runs: let it end first.
                 for (int wait = 0; step.kind == Command::Kind::Open && wait < kMonkeyLongestWait &&
-                                   !engine.director().canReplaceScene() && glue::running();
+                                   !ScreenRegistry::canChange() && !stuckTransition() && glue::running();
                      ++wait) {
                     Command frame;
                     frame.kind = Command::Kind::Frames;
@@ -214,6 +320,9 @@ class Driver {
                     trace_.writeMonkey(scriptLine(frame));
                     frames(1);
                 }
+                // What the app would ignore is not part of the session.
+                if (refusal(step) || (step.kind == Command::Kind::Open && !ScreenRegistry::canChange()))
+                    continue;
                 trace_.writeMonkey(scriptLine(step));
                 if (const int status = execute(step, scriptName); status != kExitOk) return status;
                 if (!glue::running()) break;
@@ -225,6 +334,7 @@ class Driver {
 
     static constexpr long long kMonkeyDrawEvery = 8;
     static constexpr int kMonkeyLongestWait = 600;  // frames
+    static constexpr int kLongestChangeWait = 600;  // frames
     static constexpr int kFinger = 0;
     Trace& trace_;
     LocalHost& host_;
@@ -232,6 +342,8 @@ class Driver {
     FrameTimes* times_;
     std::ostream& err_;
     unsigned long frame_ = 0;
+    bool& moviePlaying_;
+    bool fingerDown_ = false;
 };
 
 // Leaves the process as it was found, whichever way the run ends.
@@ -308,16 +420,21 @@ int runHeadless(const Options& options, std::ostream& err) {
     }
 
     Trace trace(traceFile);
-    LocalHost host(LocalHost::Hooks{});  // the script gives the host's answers
+    // The script gives the host's answers; the driver only notes that the movie plays.
+    bool moviePlaying = false;
+    LocalHost::Hooks hooks;
+    hooks.playMovie = [&moviePlaying] { moviePlaying = true; };
+    LocalHost host(std::move(hooks));
     host.setNetwork(options.network);
     for (const auto& package : options.installed) host.setInstalled(package, true);
     setAppConfig(AppConfig{options.adServer});
 
+    ConsoleLog console(options.verbose);
     GlueSession session;
     eng::EngineConfig config;
-    config.assetRoot = options.assets;
+    useAssets(config, options.assets);
     config.writablePath = writable.path();
-    config.logToConsole = false;
+    config.logToConsole = true;
     glue::configure(std::move(config));
     glue::onEngineCreated([&](eng::Engine& engine) {
         trace.attach(engine.events());
@@ -335,9 +452,12 @@ int runHeadless(const Options& options, std::ostream& err) {
         err << "the GL ES renderer could not be set up in the offscreen context\n";
         return kExitFailure;
     }
-    if (!options.start.empty() && !openScreen(options.start)) {
-        err << "the screen \"" << options.start << "\" could not be set up\n";
-        return kExitFailure;
+    if (!options.start.empty()) {
+        if (!openScreen(options.start)) {
+            err << "the screen \"" << options.start << "\" could not be set up\n";
+            return kExitFailure;
+        }
+        moviePlaying = false;  // the screen stands in for the intro and the menu after it
     }
     Output output;
     output.draw = [&] {
@@ -355,7 +475,7 @@ int runHeadless(const Options& options, std::ostream& err) {
         return gl ? eng::SdlRenderer::writePng(glue::glesRenderer()->readPixels(), path)
                   : renderer->saveScreenshot(path);
     };
-    Driver driver(trace, host, output, times ? &*times : nullptr, err);
+    Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {

@@ -38,14 +38,15 @@ LocalHost::LocalHost(Hooks hooks)
         print("host: the more button opens the recommendations page");
         return HostResult{};
     });
-    bridge_->registerMethod(activity, "sendMSG_UmengAnalytics", "(Ljava/lang/String;I)V",
-                            [print](const auto& args) {
-                                static const char* const kinds[] = {"event", "page begins", "page ends"};
-                                const int type = intArg(args, 1);
-                                const char* kind = type >= 0 && type <= 2 ? kinds[type] : "unknown type";
-                                print("analytics: " + std::string(kind) + " \"" + textArg(args, 0) + "\"");
-                                return HostResult{};
-                            });
+    bridge_->registerMethod(
+        activity, "sendMSG_UmengAnalytics", "(Ljava/lang/String;I)V", [this](const auto& args) {
+            if (!hooks_.printAnalytics) return HostResult{};
+            static const char* const kinds[] = {"event", "page begins", "page ends"};
+            const int type = intArg(args, 1);
+            const char* kind = type >= 0 && type <= 2 ? kinds[type] : "unknown type";
+            hooks_.printAnalytics("analytics: " + std::string(kind) + " \"" + textArg(args, 0) + "\"");
+            return HostResult{};
+        });
     bridge_->registerMethod(activity, "sendMSG_downApp", "(Ljava/lang/String;)V", [print](const auto& args) {
         print("host: download requested: " + textArg(args, 0));
         return HostResult{};

@@ -17,8 +17,10 @@ class LocalHost {
     struct Hooks {
         std::function<void()> playMovie;   // sendMSG_PlayVedio
         std::function<void()> quitDialog;  // sendMSG_ColoseAPPDialog
-        // The more button, analytics and the download request, as one human-readable line.
+        // The more button and the download request, as one human-readable line.
         std::function<void(const std::string&)> print;
+        // Analytics, likewise: the app's debug output, for a verbose console.
+        std::function<void(const std::string&)> printAnalytics;
     };
     // Installs a fresh in-process bridge holding the activity's methods.
     explicit LocalHost(Hooks hooks);

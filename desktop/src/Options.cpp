@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ScreenRegistry.hpp"
+#include "ScreenNames.hpp"
 #include "Script.hpp"
-#include "Startup.hpp"
 
 #ifndef PB_DEFAULT_ASSETS
 #define PB_DEFAULT_ASSETS "assets"
@@ -22,7 +21,8 @@ const char* usage() {
     return "usage: picturebook [options]\n"
            "       picturebook --headless --script FILE --trace FILE [options]\n"
            "\n"
-           "  --assets DIR            asset folder (default: the generated placeholder pack)\n"
+           "  --assets DIR|FILE       asset folder (default: the generated placeholder pack), or a\n"
+           "                          zip or APK read under its assets/ folder, as on a device\n"
            "  --writable DIR          app data folder (default: the user's data folder; a fresh\n"
            "                          temporary folder in headless mode)\n"
            "  --ad-server URL         base address of the ad server (default: none, no ad fetch)\n"
@@ -33,7 +33,10 @@ const char* usage() {
            "  --renderer sdl|gles     draw with SDL's renderer (default) or OpenGL ES 2 (in a\n"
            "                          window, or offscreen on EGL in headless mode)\n"
            "  --start SCREEN          open that screen after the launch, skipping the intro\n"
+           "                          (page1..page16, main-menu, game-menu, ... or a class name)\n"
            "  --list-screens          print the screens --start and the script's open know\n"
+           "  --verbose               the app's debug log on the console too (default: warnings\n"
+           "                          and errors only; the trace always has all of it)\n"
            "  --headless              run a script offscreen on simulated time\n"
            "  --script FILE           the script to run (headless)\n"
            "  --trace FILE            where to write the JSON Lines trace (headless)\n"
@@ -104,10 +107,13 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             out.help = true;
         } else if (arg == "--list-screens") {
             out.listScreens = true;
+        } else if (arg == "--verbose") {
+            out.verbose = true;
         } else if (arg == "--start") {
-            if (!value(out.start)) return false;
-            if (!ScreenRegistry::has(out.start)) {
-                error = "--start: " + unknownScreenMessage(out.start);
+            if (!value(v)) return false;
+            out.start = screenClassName(v);
+            if (out.start.empty()) {
+                error = "--start: " + unknownScreenMessage(v);
                 return false;
             }
         } else if (arg == "--script") {

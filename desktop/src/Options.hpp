@@ -11,9 +11,10 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool listScreens = false;  // --list-screens: print the registered screens and stop
+    bool verbose = false;      // --verbose: the app's debug log on the console too
     std::string script;        // --script FILE (headless)
     std::string trace;         // --trace FILE (headless)
-    std::string assets;        // --assets DIR; the generated placeholder pack by default
+    std::string assets;        // --assets DIR|FILE; the generated placeholder pack by default
     // --writable DIR; when absent: the user's data folder in a window, a fresh temporary
     // folder (removed at exit) in headless mode.
     std::optional<std::string> writable;
@@ -23,7 +24,7 @@ struct Options {
     bool network = true;              // --network on|off: what isNetWork answers
     std::set<std::string> installed;  // --installed PACKAGE: what isAppInstalled answers yes to
     std::optional<uint64_t> seed;     // --seed N: a repeatable random source
-    std::string start;                // --start SCREEN: the screen opened after the launch
+    std::string start;                // --start SCREEN: the class name of the screen opened after the launch
     std::string frameTimes;           // --frame-times FILE (headless): what each frame cost
     // --renderer sdl|gles: SDL's renderer (the default) or the OpenGL ES 2 backend a device uses.
     enum class Renderer { Sdl, Gles };
@@ -33,10 +34,10 @@ struct Options {
 // The pack the build generates, used when --assets is not given.
 std::string defaultAssetDir();
 
-// Parses argv. False with a message naming the bad option or value.
+// Parses argv. False with a message naming the bad option or value (one line).
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 
-// The options, as a bad option's message shows them.
+// The options.
 const char* usage();
 // The --help text: the options and the script commands.
 std::string helpText();

@@ -6,7 +6,8 @@
 #include <sstream>
 
 #include "Options.hpp"
-#include "Startup.hpp"
+#include "ReaderKeys.hpp"
+#include "ScreenNames.hpp"
 
 namespace desk {
 
@@ -56,6 +57,7 @@ struct Signature {
     Command::Kind kind;
     const char* usage;  // the arguments, as the error message shows them
     int args;
+    int optional = 0;  // arguments that may follow
 };
 
 const std::map<std::string, Signature>& commands() {
@@ -77,8 +79,9 @@ const std::map<std::string, Signature>& commands() {
         {"network", {K::Network, "network on|off", 1}},
         {"installed", {K::Installed, "installed PACKAGE yes|no", 2}},
         {"seed", {K::Seed, "seed N", 1}},
-        {"open", {K::Open, "open CLASSNAME", 1}},
-        {"dump", {K::Dump, "dump", 0}},
+        {"open", {K::Open, "open SCREEN", 1}},
+        {"dump", {K::Dump, "dump [FILE]", 0, 1}},
+        {"key", {K::Key, "key right|left|pagedown|pageup|space|home", 1}},
         {"screenshot", {K::Screenshot, "screenshot FILE", 1}},
         {"monkey", {K::Monkey, "monkey SEED EVENTS", 2}},
     };
@@ -141,7 +144,10 @@ std::string scriptLine(const Command& c) {
             return line + " " + std::to_string(c.number);
         case K::Open:
         case K::Screenshot:
+        case K::Key:
             return line + " " + c.text;
+        case K::Dump:
+            return c.text.empty() ? line : line + " " + c.text;
         case K::Monkey:
             return line + " " + std::to_string(c.number) + " " + std::to_string(c.frames);
         default:
@@ -184,9 +190,13 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
             return fail("unknown command " + quoted(w[0]) + " (commands: " + commandNames() + ")");
         const Signature& signature = it->second;
         const std::string usage = std::string(" (usage: ") + signature.usage + ")";
-        if (int(w.size()) - 1 != signature.args)
-            return fail(w[0] + " takes " + std::to_string(signature.args) + " argument" +
-                        (signature.args == 1 ? "" : "s") + ", not " + std::to_string(w.size() - 1) + usage);
+        const int given = int(w.size()) - 1;
+        if (given < signature.args || given > signature.args + signature.optional)
+            return fail(
+                w[0] + " takes " + std::to_string(signature.args) +
+                (signature.optional ? " or " + std::to_string(signature.args + signature.optional) : "") +
+                " argument" + (signature.args + signature.optional == 1 ? "" : "s") + ", not " +
+                std::to_string(given) + usage);
 
         Command c;
         c.kind = signature.kind;
@@ -249,6 +259,16 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                 break;
             case K::Open:
                 if (isScreen && !isScreen(w[1])) return fail(unknownScreenMessage(w[1]));
+                c.text = screenClassName(w[1]);
+                if (c.text.empty()) c.text = w[1];
+                break;
+            case K::Dump:
+                if (given == 1) c.text = w[1];
+                break;
+            case K::Key:
+                if (!readerKeyNamed(w[1]))
+                    return fail("key wants right, left, pagedown, pageup, space or home, not " +
+                                quoted(w[1]));
                 c.text = w[1];
                 break;
             case K::Screenshot:

@@ -31,6 +31,7 @@ struct Command {
         Dump,
         Screenshot,
         Monkey,
+        Key,
     };
     Kind kind = Kind::Dump;
     int line = 0;
@@ -38,7 +39,8 @@ struct Command {
     long long frames = 0;                   // wait, frames, swipe: whole frames; monkey: events
     long long number = 0;                   // seed, monkey
     bool flag = false;                      // network on, installed yes
-    std::string text;                       // installed PACKAGE, open CLASSNAME, screenshot FILE
+    // installed PACKAGE, open SCREEN (its class name), screenshot FILE, dump FILE, key NAME
+    std::string text;
 };
 
 struct ScriptError {
@@ -46,7 +48,8 @@ struct ScriptError {
     std::string message;  // "FILE:LINE: what is wrong"
 };
 
-// `isScreen` decides whether `open NAME` names a screen that exists (null: any name).
+// `isScreen` decides whether `open NAME` names a screen that exists (null: any name); a
+// friendly or differently cased name is stored as the screen's class name.
 // Answers the commands, or nullopt with `error` set.
 std::optional<std::vector<Command>> parseScript(std::istream& in, const std::string& fileName,
                                                 bool (*isScreen)(const std::string&), ScriptError& error);

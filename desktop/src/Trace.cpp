@@ -1,5 +1,6 @@
 #include "Trace.hpp"
 
+#include <fstream>
 #include <variant>
 
 #include "engine/scene/Sprite.hpp"
@@ -19,7 +20,7 @@ bool Trace::good() const {
     return bool(out_);
 }
 
-void Trace::begin(JsonWriter& w, const char* ev) const {
+void Trace::begin(eng::JsonWriter& w, const char* ev) const {
     const unsigned long frame = frame_;
     w.beginObject();
     w.field("t", double(frame) * frameSeconds_);
@@ -27,7 +28,7 @@ void Trace::begin(JsonWriter& w, const char* ev) const {
     w.field("ev", ev);
 }
 
-void Trace::emit(JsonWriter& w) {
+void Trace::emit(eng::JsonWriter& w) {
     w.endObject();
     std::lock_guard lock(mutex_);
     out_ << w.text() << '\n';
@@ -46,7 +47,7 @@ Overload(F...) -> Overload<F...>;
 }  // namespace
 
 void Trace::writeEvent(const eng::Event& event) {
-    JsonWriter w;
+    eng::JsonWriter w;
     std::visit(Overload{
                    [&](const eng::AnalyticsEvent& e) {
                        begin(w, "analytics");
@@ -87,6 +88,8 @@ void Trace::writeEvent(const eng::Event& event) {
                    [&](const eng::LogEvent& e) {
                        begin(w, "log");
                        w.field("text", e.text);
+                       if (e.level != eng::LogLevel::Debug)
+                           w.field("level", e.level == eng::LogLevel::Error ? "error" : "warning");
                    },
                    [&](const eng::HttpEvent& e) {
                        begin(w, "http");
@@ -102,7 +105,7 @@ void Trace::writeEvent(const eng::Event& event) {
 }
 
 void Trace::writeTree(const eng::Node* root) {
-    JsonWriter w;
+    eng::JsonWriter w;
     begin(w, "tree");
     w.key("root");
     if (root)
@@ -113,14 +116,31 @@ void Trace::writeTree(const eng::Node* root) {
 }
 
 void Trace::writeScreenshot(const std::string& file) {
-    JsonWriter w;
+    eng::JsonWriter w;
     begin(w, "screenshot");
     w.field("file", file);
     emit(w);
 }
 
+void Trace::writeTouch(const char* op, eng::Point at, const eng::Node* under) {
+    eng::JsonWriter w;
+    begin(w, "touch");
+    w.field("op", op).field("x", double(at.x)).field("y", double(at.y));
+    w.field("type", under ? under->typeName() : std::string());
+    w.field("tag", under ? under->tag() : -1);
+    w.field("image", under ? nodeImage(*under) : std::string());
+    emit(w);
+}
+
+void Trace::writeWait(int line, const std::string& command, const std::string& reason) {
+    eng::JsonWriter w;
+    begin(w, "wait");
+    w.field("line", line).field("command", command).field("reason", reason);
+    emit(w);
+}
+
 void Trace::writeMonkey(const std::string& line) {
-    JsonWriter w;
+    eng::JsonWriter w;
     begin(w, "monkey");
     w.field("line", line);
     emit(w);
@@ -138,7 +158,13 @@ std::string nodeText(const eng::Node& node) {
     return {};
 }
 
-void writeNode(JsonWriter& w, const eng::Node& node) {
+namespace {
+
+// `toWorld`: the node's parent-to-design transform.
+void writeNodeIn(eng::JsonWriter& w, const eng::Node& node, const eng::AffineTransform& parentToWorld) {
+    const eng::AffineTransform toWorld = parentToWorld * node.nodeToParentTransform();
+    const eng::Size size = node.contentSize();
+    const eng::Rect box = toWorld.apply(eng::Rect(0, 0, size.width, size.height));
     w.beginObject();
     w.field("type", node.typeName());
     w.field("tag", node.tag());
@@ -150,7 +176,9 @@ void writeNode(JsonWriter& w, const eng::Node& node) {
     w.field("opacity", node.opacity());
     w.field("visible", node.isVisible());
     w.field("flipX", node.isFlipX());
-    w.field("w", double(node.contentSize().width)).field("h", double(node.contentSize().height));
+    w.field("w", double(size.width)).field("h", double(size.height));
+    w.field("wx", double(box.minX())).field("wy", double(box.minY()));
+    w.field("ww", double(box.size.width)).field("wh", double(box.size.height));
     w.field("image", nodeImage(node));
     w.field("text", nodeText(node));
     if (auto* bar = dynamic_cast<const eng::ProgressTimer*>(&node))
@@ -158,9 +186,37 @@ void writeNode(JsonWriter& w, const eng::Node& node) {
     w.field("actions", int64_t(node.numberOfRunningActions()));
     w.key("children").beginArray();
     for (const auto& child : node.children())
-        if (child) writeNode(w, *child);
+        if (child) writeNodeIn(w, *child, toWorld);
     w.endArray();
     w.endObject();
+}
+
+}  // namespace
+
+void writeNode(eng::JsonWriter& w, const eng::Node& node) {
+    writeNodeIn(w, node,
+                node.parent() ? node.parent()->nodeToWorldTransform() : eng::AffineTransform::identity());
+}
+
+bool Trace::writeTreeFile(const std::string& path, const eng::Node* root) {
+    const unsigned long frame = frame_;
+    eng::JsonWriter w(2);
+    w.beginObject();
+    w.field("t", double(frame) * frameSeconds_).field("frame", int64_t(frame));
+    w.key("root");
+    if (root)
+        writeNode(w, *root);
+    else
+        w.null();
+    w.endObject();
+    std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    out << w.text() << '\n';
+    if (!out.flush()) return false;
+    eng::JsonWriter line;
+    begin(line, "dump");
+    line.field("file", path);
+    emit(line);
+    return true;
 }
 
 }  // namespace desk

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "Json.hpp"
 #include "engine/base/EventBus.hpp"
+#include "engine/base/JsonWriter.hpp"
 #include "engine/scene/Node.hpp"
 
 namespace desk {
@@ -32,13 +32,22 @@ class Trace {
     // A "tree" line: the subtree of `root` (null: "root" is null).
     void writeTree(const eng::Node* root);
     void writeScreenshot(const std::string& file);
+    // The subtree of `root` as a pretty-printed JSON file (`{"t":..,"frame":..,"root":..}`, the
+    // root as a "tree" line has it), then a "dump" line naming the file; false (and no line)
+    // when the file cannot be written.
+    bool writeTreeFile(const std::string& path, const eng::Node* root);
+    // A "touch" line: a finger down or up (`op`) at the design-space point, with the topmost
+    // node that shows there (null: none).
+    void writeTouch(const char* op, eng::Point at, const eng::Node* under);
+    // A "wait" line: the script's `command` cannot run in this frame and waits for a later one.
+    void writeWait(int line, const std::string& command, const std::string& reason);
     // A "monkey" line: one command the monkey ran, as its script line.
     void writeMonkey(const std::string& line);
     bool good() const;
 
   private:
-    void begin(JsonWriter& w, const char* ev) const;
-    void emit(JsonWriter& w);
+    void begin(eng::JsonWriter& w, const char* ev) const;
+    void emit(eng::JsonWriter& w);
 
     std::ostream& out_;
     double frameSeconds_;
@@ -47,9 +56,10 @@ class Trace {
 };
 
 // One node and its children as the trace's "tree" objects: type, tag, z, x, y, ax, ay, sx, sy,
-// rot, opacity, visible, flipX, w, h, image, text, actions, children; progress bars also carry
-// "percent" (0-100) after "text".
-void writeNode(JsonWriter& w, const eng::Node& node);
+// rot, opacity, visible, flipX, w, h, wx, wy, ww, wh (the box in the design space), image,
+// text, actions, children; progress bars also carry "percent" (0-100) after "text".
+void writeNode(eng::JsonWriter& w, const eng::Node& node);
+
 // The picture file or frame a node shows (a progress bar: its sprite's), and the text a label
 // shows; empty when it shows none.
 std::string nodeImage(const eng::Node& node);

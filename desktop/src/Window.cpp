@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -68,20 +69,33 @@ void drawText(eng::Renderer& r, TTF_Font* font, const char* line, eng::Point cen
     }
 }
 
-TTF_Font* openFont(const std::string& assetRoot, int size) {
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-    for (const std::string& path : {assetRoot + "/ArialRoundedMTBold.ttf",
-                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"),
-                                    std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")})
-        if (TTF_Font* font = TTF_OpenFont(path.c_str(), size)) return font;
-    return nullptr;
-}
+// The book's font, read through the asset source (it may lie in an archive), else a system
+// font. SDL_ttf reads a font's bytes while it is open, so they live as long as this.
+class FontFile {
+  public:
+    explicit FontFile(const eng::FileUtils& assets)
+        : bytes_(assets.readBytes("ArialRoundedMTBold.ttf").value_or(std::vector<uint8_t>{})) {}
+
+    TTF_Font* open(int size) const {
+        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        if (!bytes_.empty())
+            if (TTF_Font* font =
+                    TTF_OpenFontRW(SDL_RWFromConstMem(bytes_.data(), int(bytes_.size())), 1, size))
+                return font;
+        for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
+            if (TTF_Font* font = TTF_OpenFont(path, size)) return font;
+        return nullptr;
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
+};
 
 // The stand-in for the intro movie: a night sky, a full moon and the book's title.
 class TitleCard {
   public:
-    explicit TitleCard(const std::string& assetRoot)
-        : title_(openFont(assetRoot, 64)), subtitle_(openFont(assetRoot, 30)) {}
+    explicit TitleCard(const FontFile& fonts) : title_(fonts.open(64)), subtitle_(fonts.open(30)) {}
     ~TitleCard() {
         if (title_) TTF_CloseFont(title_);
         if (subtitle_) TTF_CloseFont(subtitle_);
@@ -125,11 +139,12 @@ class TitleCard {
 };
 
 // The quit dialog drawn in the window, for desktops where SDL has no system dialog to show
-// (no dialog helper, no X core fonts). Enter or Y quits, Escape, Backspace or N stays; the
-// two buttons answer the same to a click.
+// (no dialog helper, no X core fonts). Y quits; Enter, Escape, Backspace or N keeps reading
+// (a child pressing Escape then Enter stays in the book); the two buttons answer the same to
+// a click.
 class QuitPanel {
   public:
-    explicit QuitPanel(const std::string& assetRoot) : font_(openFont(assetRoot, 30)) {}
+    explicit QuitPanel(const FontFile& fonts) : font_(fonts.open(30)) {}
     ~QuitPanel() {
         if (font_) TTF_CloseFont(font_);
     }
@@ -163,18 +178,59 @@ class QuitPanel {
     bool open_ = false;
 };
 
-// The initial window: the asked size, or the design size shrunk to fit the screen.
+// The initial window: the asked size (default the design size), shrunk to fit the screen.
 std::pair<int, int> windowSize(const Options& options) {
-    if (options.size) return *options.size;
-    int w = 1280, h = 768;
+    auto [w, h] = options.size.value_or(std::pair<int, int>{1280, 768});
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         const double fit = std::min({1.0, usable.w * 0.9 / w, usable.h * 0.9 / h});
-        w = int(w * fit);
-        h = int(h * fit);
+        w = std::max(1, int(w * fit));
+        h = std::max(1, int(h * fit));
     }
     return {w, h};
 }
+
+// F11's full screen. With a window manager (one that gives the window a frame) SDL asks it for
+// full screen. Without one nobody answers that request: the window would keep its size while
+// SDL takes it for the screen's, and the book would be drawn cropped; so the window itself is
+// made borderless and moved over the whole display, and put back as it was.
+class FullScreen {
+  public:
+    void toggle(SDL_Window* window) {
+        if (!on_) {
+            SDL_GetWindowPosition(window, &x_, &y_);
+            SDL_GetWindowSize(window, &w_, &h_);
+            int top = 0, left = 0, bottom = 0, right = 0;
+            viaManager_ = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                          (top | left | bottom | right) != 0;
+            SDL_Rect bounds;
+            if (viaManager_) {
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &bounds) == 0) {
+                SDL_SetWindowBordered(window, SDL_FALSE);
+                SDL_SetWindowPosition(window, bounds.x, bounds.y);
+                SDL_SetWindowSize(window, bounds.w, bounds.h);
+            } else {
+                return;
+            }
+            on_ = true;
+            return;
+        }
+        if (viaManager_) {
+            SDL_SetWindowFullscreen(window, 0);
+        } else {
+            SDL_SetWindowBordered(window, SDL_TRUE);
+            SDL_SetWindowPosition(window, x_, y_);
+        }
+        // SDL may keep the full-screen size as the window's: ask for the old one again.
+        SDL_SetWindowSize(window, w_, h_);
+        on_ = false;
+    }
+
+  private:
+    bool on_ = false, viaManager_ = false;
+    int x_ = 0, y_ = 0, w_ = 0, h_ = 0;
+};
 
 // A screenshot name in the current folder that is not taken yet: picturebook-1.png, -2, ...
 std::string freeScreenshotPath() {
@@ -201,6 +257,14 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             checkAssetFolder(options.assets, options.start.empty() ? kFirstScreen : options.start)) {
         err << "picturebook: " << *problem << "\n";
         return kExitBadAssets;
+    }
+    // Without a display to name there is nothing to find, and SDL's probing would reach the
+    // Wayland client, which complains on the console about XDG_RUNTIME_DIR.
+    const auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        err << "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); run with "
+               "--headless --script FILE --trace FILE instead\n";
+        return kExitNoDisplay;
     }
     SDL_ClearError();
     WindowOutput::prepareVideo(options.renderer);
@@ -239,8 +303,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             err << writable.error() << "\n";
             return 1;
         }
-        TitleCard card(options.assets);
-        QuitPanel panel(options.assets);
+        const FontFile fonts(assetFiles(options.assets));
+        TitleCard card(fonts);
+        QuitPanel panel(fonts);
         bool screenshotWanted = false;
 
         // Host answers are delivered between frames, on the main thread, like a device's
@@ -253,6 +318,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             .playMovie = [&] { movieStarted = Clock::now(); },
             .quitDialog = [&] { dialogWanted = true; },
             .print = [&](const std::string& line) { out << line << std::endl; },
+            .printAnalytics = options.verbose ? [&](const std::string& line) { out << line << std::endl; }
+                                              : std::function<void(const std::string&)>(),
         });
         host.setNetwork(options.network);
         for (const auto& package : options.installed) host.setInstalled(package, true);
@@ -273,9 +340,10 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         });
 
         eng::EngineConfig config;
-        config.assetRoot = options.assets;
+        useAssets(config, options.assets);
         config.writablePath = writable.path();
         config.logToConsole = true;
+        ConsoleLog console(options.verbose);
         config.audio = makeAudioBackend(err);
         auto* mixer = dynamic_cast<eng::MixerAudioBackend*>(config.audio.get());
         glue::configure(std::move(config));
@@ -290,12 +358,23 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                 << std::endl;
         });
         // The book keeps its proportions: it is drawn into the largest area of its shape in the
-        // window, which is the director's frame and where the mouse lands.
-        auto fitBook = [&] {
+        // window, which is the director's frame and where the mouse lands. Asked after every
+        // frame too: without a window manager a change to full screen and back sends no size
+        // event, and the book would stay drawn for the old size.
+        int fittedW = 0, fittedH = 0;
+        FullScreen fullScreen;
+        eng::Size fittedDrawable;
+        auto fitBook = [&](bool onlyWhenChanged = false) {
             int ww = 1, wh = 1;
             SDL_GetWindowSize(window, &ww, &wh);
             const eng::Size drawable = output->pixelSize();
             if (drawable.width <= 0 || drawable.height <= 0) return;
+            if (onlyWhenChanged && ww == fittedW && wh == fittedH && drawable.width == fittedDrawable.width &&
+                drawable.height == fittedDrawable.height)
+                return;
+            fittedW = ww;
+            fittedH = wh;
+            fittedDrawable = drawable;
             input.setSizes(ww, wh, drawable.width, drawable.height);
             output->setViewport(input.area());
             if (glue::engine()) glue::engine()->director().setFrameSize(input.area().size);
@@ -313,7 +392,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         out << "picturebook: assets " << options.assets << ", data " << writable.path() << ", drawing with "
             << output->backendName() << std::endl;
 
-        out << "picturebook: F11 full screen, F12 screenshot, M sound off and on, Escape back" << std::endl;
+        out << "picturebook: arrows, Page Up/Down and Space turn the page, Home the home button, Escape back;"
+               " F11 full screen, F12 screenshot, M sound off and on"
+            << std::endl;
         Clock::time_point last = Clock::now();
         while (!quit && glue::running()) {
             SDL_Event e;
@@ -358,8 +439,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                         break;
                     case SDL_KEYDOWN:
                         if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
-                            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                            fullScreen.toggle(window);
+                            fitBook();
                             break;
                         }
                         if (!e.key.repeat && e.key.keysym.sym == SDLK_F12) {
@@ -377,14 +458,10 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
                             break;
                         }
                         if (panel.isOpen() && !e.key.repeat) {
-                            const SDL_Keycode k = e.key.keysym.sym;
-                            const bool quitKey = k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_y;
-                            const bool stayKey =
-                                k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK || k == SDLK_n;
-                            if (quitKey || stayKey) {
+                            if (const auto quitting = quitDialogAnswer(e.key.keysym.sym)) {
                                 panel.close();
-                                answers.push_back(quitKey ? glue::nativeCloseApp
-                                                          : glue::nativeCancleCloseApp);
+                                answers.push_back(*quitting ? glue::nativeCloseApp
+                                                            : glue::nativeCancleCloseApp);
                             }
                             break;
                         }
@@ -403,9 +480,11 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             }
             if (dialogWanted) {
                 dialogWanted = false;
+                // Keep reading is the default of both keys: Escape then Enter stays in the book.
                 static const SDL_MessageBoxButtonData buttons[] = {
-                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Keep reading"},
-                    {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Quit"},
+                    {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 0,
+                     "Keep reading"},
+                    {0, 1, "Quit"},
                 };
                 const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION,
                                              window,
@@ -433,6 +512,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             const Clock::time_point now = Clock::now();
             glue::drawFrameWallClock(eng::Seconds(std::chrono::duration<double>(now - last).count()));
             output->present();
+            input.afterFrame();
+            fitBook(/*onlyWhenChanged=*/true);
             last = now;
             const eng::Seconds interval =
                 glue::engine() ? glue::engine()->director().animationInterval() : eng::Seconds(1.0 / 60.0);

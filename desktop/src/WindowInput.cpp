@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "EngineGlue.hpp"
+#include "ReaderKeys.hpp"
+#include "engine/Engine.hpp"
 
 namespace desk {
 
@@ -23,6 +25,14 @@ eng::Rect bookArea(eng::Size pixels, eng::Size design) {
     const float w = std::max(1.0f, std::round(design.width * scale));
     const float h = std::max(1.0f, std::round(design.height * scale));
     return {std::floor((pixels.width - w) / 2), std::floor((pixels.height - h) / 2), w, h};
+}
+
+std::optional<bool> quitDialogAnswer(int k) {
+    if (k == SDLK_y) return true;
+    if (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE || k == SDLK_BACKSPACE ||
+        k == SDLK_AC_BACK || k == SDLK_n)
+        return false;
+    return std::nullopt;
 }
 
 void WindowInput::setSizes(int windowWidth, int windowHeight, float pixelWidth, float pixelHeight) {
@@ -66,6 +76,27 @@ void WindowInput::setBackground(bool away) {
         glue::enterForeground();
 }
 
+void WindowInput::readerKey(int k) {
+    std::optional<ReaderKey> key;
+    if (k == SDLK_RIGHT || k == SDLK_PAGEDOWN || k == SDLK_SPACE) key = ReaderKey::Next;
+    if (k == SDLK_LEFT || k == SDLK_PAGEUP) key = ReaderKey::Back;
+    if (k == SDLK_HOME) key = ReaderKey::Home;
+    // One finger at a time: not while the mouse holds it or a key's tap is still down.
+    if (!key || pressed_ || keyTap_ || !glue::engine()) return;
+    const auto at = readerKeyPoint(glue::engine()->director().runningScene(), *key);
+    if (!at) return;
+    const eng::Point pixel{at->x * area_.size.width / kDesign.width,
+                           (kDesign.height - at->y) * area_.size.height / kDesign.height};
+    keyTap_ = pixel;
+    glue::touchBegan(kFinger, pixel.x, pixel.y);
+}
+
+void WindowInput::afterFrame() {
+    if (!keyTap_) return;
+    glue::touchEnded(kFinger, keyTap_->x, keyTap_->y);
+    keyTap_.reset();
+}
+
 void WindowInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_WINDOWEVENT:
@@ -84,7 +115,9 @@ void WindowInput::handle(const SDL_Event& e) {
             break;
         case SDL_MOUSEBUTTONDOWN:
             // A press on a bar is no touch; a finger that leaves the book slides along its edge.
-            if (e.button.button != SDL_BUTTON_LEFT || pressed_ || !insideArea(e.button.x, e.button.y)) break;
+            if (e.button.button != SDL_BUTTON_LEFT || pressed_ || keyTap_ ||
+                !insideArea(e.button.x, e.button.y))
+                break;
             pressed_ = true;
             touch(glue::touchBegan, e.button.x, e.button.y);
             break;
@@ -100,6 +133,8 @@ void WindowInput::handle(const SDL_Event& e) {
             const SDL_Keycode k = e.key.keysym.sym;
             if (!e.key.repeat && (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK))
                 glue::backKey();
+            else if (!e.key.repeat)
+                readerKey(k);
             break;
         }
         default:

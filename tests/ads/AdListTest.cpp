@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
-#include "engine/Engine.hpp"
-#include "engine/resources/Settings.hpp"
 #include "AdList.hpp"
 #include "PublicADS.hpp"
+#include "engine/Engine.hpp"
+#include "engine/resources/Settings.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -94,6 +94,14 @@ TEST(AdDownloadMessage, IsTheHostsFormatWithEveryValueEscaped) {
     };
     for (const auto& c : cases)
         expectMessageOf(adlist::downloadMessage(c.name, c.url, c.package), c.name, c.url, c.package);
+}
+
+// Bytes that are not UTF-8 (the list reply is read as it comes) reach the host as U+FFFD: the
+// message stays valid JSON and valid UTF-8, which the host's string conversion needs.
+TEST(AdDownloadMessage, BytesThatAreNotUtf8BecomeTheReplacementCharacter) {
+    EXPECT_EQ(adlist::downloadMessage("Moon\xFF", "http://x/\xC0\xAF", "com.x"),
+              "{\"appname\":\"Moon\xEF\xBF\xBD\",\"downurl\":\"http://x/\xEF\xBF\xBD\xEF\xBF\xBD\","
+              "\"apppackage\":\"com.x\"}");
 }
 
 // The host gets the whole message however long it is: cutting it would hand over broken JSON.

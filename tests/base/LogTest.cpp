@@ -3,6 +3,9 @@
 
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/base/Log.hpp"
 #include "support/EngineFixture.hpp"
@@ -32,6 +35,33 @@ TEST_F(Log, LinesFromAnotherThreadReachTheBus) {
     std::thread worker([] { eng::log("from the worker %d", 7); });
     worker.join();
     EXPECT_TRUE(logged("from the worker 7"));
+}
+
+// Warnings and errors reach the bus with their level; the console sink, when the echo is on,
+// gets every line with its level and decides what to show.
+TEST_F(Log, LevelsReachTheBusAndTheConsoleSink) {
+    std::vector<std::pair<eng::LogLevel, std::string>> console;
+    eng::setLogSink(
+        [&console](eng::LogLevel level, const std::string& line) { console.emplace_back(level, line); });
+    eng::setLogToConsole(true);
+    std::vector<eng::LogLevel> levels;
+    const int id = engine().events().subscribe([&levels](const eng::Event& e) {
+        if (auto* line = std::get_if<eng::LogEvent>(&e)) levels.push_back(line->level);
+    });
+    eng::log("debug %d", 1);
+    eng::logWarning("warning %d", 2);
+    eng::logError("error %d", 3);
+    eng::setLogToConsole(false);
+    eng::log("not echoed");
+    eng::setLogSink({});
+    engine().events().unsubscribe(id);
+    EXPECT_EQ(levels, (std::vector<eng::LogLevel>{eng::LogLevel::Debug, eng::LogLevel::Warning,
+                                                  eng::LogLevel::Error, eng::LogLevel::Debug}));
+    EXPECT_EQ(console,
+              (std::vector<std::pair<eng::LogLevel, std::string>>{{eng::LogLevel::Debug, "debug 1"},
+                                                                  {eng::LogLevel::Warning, "warning 2"},
+                                                                  {eng::LogLevel::Error, "error 3"}}));
+    EXPECT_TRUE(logged("not echoed")) << "the bus has every line";
 }
 
 TEST(LogWithoutEngine, IsHarmless) {

@@ -11,6 +11,7 @@
 
 #include "Headless.hpp"
 #include "Options.hpp"
+#include "ScreenNames.hpp"
 #include "ScreenRegistry.hpp"
 #include "Script.hpp"
 #include "engine/resources/Texture.hpp"
@@ -298,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"FractionalFrames", "frames 2.5\n", 1, "not a whole number"},
         BadScript{"BadSwitch", "network maybe\n", 1, "on or off"},
         BadScript{"BadAnswer", "installed com.x perhaps\n", 1, "yes or no"},
-        BadScript{"UnknownScreen", "open NoSuchScene\n", 1,
-                  "no screen is called \"NoSuchScene\" (screens: "},
+        BadScript{"UnknownScreen", "open NoSuchScene\n", 1, "no screen is called \"NoSuchScene\" (screens: "},
         BadScript{"ScreenshotNotPng", "screenshot out.jpg\n", 1, "FILE \"out.jpg\" must end in .png"},
         BadScript{"ScreenshotWithoutExtension", "screenshot png\n", 1, "FILE \"png\" must end in .png"},
         BadScript{"MonkeyWithoutEvents", "monkey 1\n", 1, "monkey takes 2 arguments"},
@@ -381,23 +381,283 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
 }
 
 TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
+    // Reading order, each screen's class name first, then its friendly name and what it is.
     const auto [status, output] = shell(std::string(PB_PICTUREBOOK) + " --list-screens");
     EXPECT_EQ(status, 0);
-    std::string expected;
-    for (const auto& name : ScreenRegistry::names()) expected += name + "\n";
-    EXPECT_EQ(output, expected);
+    std::vector<std::string> classes;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) classes.push_back(line.substr(0, line.find(' ')));
+    std::vector<std::string> registered = ScreenRegistry::names(), listed = classes;
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, registered) << output;
+    ASSERT_GE(classes.size(), 17u);
+    EXPECT_EQ(classes[0], "TzMainMenuScene");
+    EXPECT_EQ(classes[1], "YStoy_one");
+    EXPECT_EQ(classes[8], "YStoy_eight");
+    EXPECT_EQ(classes[16], "YStoy_sixteen");
+    EXPECT_NE(output.find("YStoy_one          page1           story page 1"), std::string::npos) << output;
 
     const auto [helpStatus, help] = shell(std::string(PB_PICTUREBOOK) + " --help");
     EXPECT_EQ(helpStatus, 0);
-    for (const char* line : {"--start SCREEN", "--list-screens", "  swipe X1 Y1 X2 Y2 SECONDS\n",
-                             "  screenshot FILE\n", "  open CLASSNAME\n"})
+    for (const char* line :
+         {"--start SCREEN", "--list-screens", "--verbose", "  swipe X1 Y1 X2 Y2 SECONDS\n",
+          "  screenshot FILE\n", "  open SCREEN\n", "  dump [FILE]\n", "  key right|left|"})
         EXPECT_NE(help.find(line), std::string::npos) << line << " in\n" << help;
 
+    // An error is one line and a pointer to --help, not the whole usage.
     const auto [startStatus, start] = shell(std::string(PB_PICTUREBOOK) + " --start TzNoSuchScene");
     EXPECT_EQ(startStatus, 2);
-    EXPECT_NE(start.find("--start: no screen is called \"TzNoSuchScene\" (screens: "), std::string::npos)
-        << start;
-    EXPECT_NE(start.find("TzGameMenuScene, TzMainMenuScene, "), std::string::npos) << start;
+    EXPECT_EQ(
+        start,
+        "picturebook: --start: no screen is called \"TzNoSuchScene\" (screens: main-menu, page1, page2, "
+        "page3, page4, page5, page6, page7, page8, page9, page10, page11, page12, page13, page14, page15, "
+        "page16, game-menu, feeding-game, card-game, word-cake-game, parents-guide, or their class names: "
+        "--list-screens)\n(picturebook --help lists the options)\n");
+    const auto [nearStatus, nearMiss] = shell(std::string(PB_PICTUREBOOK) + " --start ystoy_onee");
+    EXPECT_EQ(nearStatus, 2);
+    EXPECT_EQ(nearMiss,
+              "picturebook: --start: no screen is called \"ystoy_onee\"; did you mean YStoy_one?\n"
+              "(picturebook --help lists the options)\n");
+}
+
+// Friendly names, class names in any case, and a suggestion for a near miss.
+TEST(ScreenNames, FriendlyAndClassNamesInAnyCaseNameTheScreens) {
+    struct Case {
+        const char* given;
+        const char* className;  // "" when it names none
+        const char* suggestion;
+    };
+    for (const Case& c :
+         {Case{"page1", "YStoy_one", ""}, Case{"page16", "YStoy_sixteen", ""},
+          Case{"PAGE7", "YStoy_seven", ""}, Case{"ystoy_one", "YStoy_one", ""},
+          Case{"YStoy_twelve", "YStoy_twelve", ""}, Case{"main-menu", "TzMainMenuScene", ""},
+          Case{"tzmainmenuscene", "TzMainMenuScene", ""}, Case{"game-menu", "TzGameMenuScene", ""},
+          Case{"parents-guide", "TzParentReadScene", ""}, Case{"feeding-game", "TzMooncake", ""},
+          Case{"card-game", "TzCardScene", ""}, Case{"word-cake-game", "MooncakeLayer", ""},
+          Case{"page 7", "", "page7"}, Case{"YStoy_sevem", "", "YStoy_seven"},
+          Case{"parent-guide", "", "parents-guide"}, Case{"jump", "", ""}, Case{"", "", ""}}) {
+        EXPECT_EQ(screenClassName(c.given), c.className) << c.given;
+        if (!*c.className) {
+            EXPECT_EQ(closestScreenName(c.given), c.suggestion) << c.given;
+        }
+    }
+}
+
+std::vector<std::string> appLines(const Outcome& r);
+
+// Scripts that the app used to drop silently or that misled: an `open` the app cannot take in
+// its frame waits for the frame in which it can (a "wait" line says so); a command the app
+// would ignore stops the script with status 2 and the line.
+struct Misleading {
+    const char* name;
+    const char* script;
+    int status;
+    const char* says;      // in the messages; "" for none
+    const char* shown;     // the screen the last dump shows; "" when no dump is expected
+    const char* waitsFor;  // the reason of the one "wait" line; "" for none
+};
+
+void PrintTo(const Misleading& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DriverMisleading : public Driver, public ::testing::WithParamInterface<Misleading> {};
+
+TEST_P(DriverMisleading, RunsOrStopsButNeverDropsACommand) {
+    const Misleading& c = GetParam();
+    const Outcome r = run(c.script);
+    EXPECT_EQ(r.status, c.status) << r.messages;
+    if (*c.says) {
+        EXPECT_NE(r.messages.find(c.says), std::string::npos) << r.messages;
+    } else {
+        EXPECT_EQ(r.messages, "");
+    }
+    const auto trees = r.find("tree");
+    if (*c.shown) {
+        ASSERT_FALSE(trees.empty());
+        EXPECT_EQ(trees.back()["root"]["children"][0]["type"].asString(), c.shown);
+    }
+    const auto waits = r.find("wait");
+    if (*c.waitsFor) {
+        ASSERT_EQ(waits.size(), 1u);
+        EXPECT_EQ(waits[0]["reason"].asString(), c.waitsFor);
+        EXPECT_TRUE(waits[0]["line"].isInt() && waits[0]["command"].asString().rfind("open ", 0) == 0)
+            << waits[0];
+    } else {
+        EXPECT_TRUE(waits.empty());
+    }
+    EXPECT_FALSE(r.has("log", {{"text",
+                                "Director: runWithScene(YStoy_seven) ignored, TzMainMenuScene is already due "
+                                "this frame"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, DriverMisleading,
+    ::testing::Values(
+        Misleading{"OpenRightAfterMovieEnd", "movie-end\nopen YStoy_seven\nwait 1\ndump\n", 0, "",
+                   "YStoy_seven", "a screen change is due"},
+        Misleading{"TwoOpensInOneFrame", "movie-end\nframes 1\nopen page2\nopen page3\nwait 1\ndump\n", 0, "",
+                   "YStoy_three", "a screen change is due"},
+        Misleading{"OpenDuringAPageTurn",
+                   "movie-end\nframes 1\nopen page1\nframes 1\nkey right\nwait 0.6\n"
+                   "open page5\nwait 1\ndump\n",
+                   0, "", "YStoy_five", "a transition runs"},
+        Misleading{"OpenWhileAPausedDirectorHoldsAPageTurn",
+                   "movie-end\nframes 1\nopen page1\nframes 1\nkey right\nwait 0.6\nbackground\nopen page5\n",
+                   2, "script.txt:8: open YStoy_five: a transition runs while the director is paused", "",
+                   ""},
+        Misleading{"FriendlyNameOpensTheClass", "movie-end\nframes 1\nopen PARENTS-GUIDE\nframes 1\ndump\n",
+                   0, "", "TzParentReadScene", ""},
+        Misleading{"BackBeforeTheFirstScreen", "wait 0.5\nback\n", 2,
+                   "script.txt:2: back: no screen runs yet", "", ""},
+        Misleading{"MovieEndWithoutAMovie", "movie-end\nframes 1\nmovie-end\n", 2,
+                   "script.txt:3: movie-end: no movie is playing", "", ""},
+        Misleading{"UpWithoutDown", "movie-end\nframes 1\nup 10 10\n", 2,
+                   "script.txt:3: up 10 10: no finger is down", "", ""},
+        Misleading{"DownTwice", "movie-end\nframes 1\ndown 10 10\ndown 20 20\n", 2,
+                   "script.txt:4: down 20 20: a finger is down already", "", ""},
+        Misleading{"TapOffTheBook", "movie-end\nframes 1\ntap 1300 100\n", 2,
+                   "script.txt:3: tap 1300 100: the point lies outside the 1280 x 768 design space", "", ""}),
+    [](const auto& tp) { return std::string(tp.param.name); });
+
+// The reader's keys are taps at the centre of the page's arrows and of the home button: the
+// trace of `key NAME` is the trace of that tap. Where the screen has no such control (page
+// 16 hides its next arrow, the main menu has no arrows) the key does nothing.
+TEST_F(Driver, ReaderKeysAreTapsOnThePagesArrowsAndTheHomeButton) {
+    const std::string onPage7 = "movie-end\nframes 1\nopen page7\nwait 1\n";
+    struct Case {
+        const char* key;
+        const char* tap;    // the same as a tap there; "" for nothing at all
+        std::string start;  // the script before the key
+    };
+    const std::string onPage16 = "movie-end\nframes 1\nopen page16\nwait 1\n";
+    const std::string onMenu = "movie-end\nwait 1\n";
+    for (const Case& c : {Case{"right", "tap 1230 37", onPage7}, Case{"pagedown", "tap 1230 37", onPage7},
+                          Case{"space", "tap 1230 37", onPage7}, Case{"left", "tap 50 37", onPage7},
+                          Case{"pageup", "tap 50 37", onPage7}, Case{"home", "tap 50 720", onPage7},
+                          Case{"left", "tap 50 37", onPage16}, Case{"right", "", onPage16},
+                          Case{"right", "", onMenu}, Case{"pageup", "", onMenu}}) {
+        SCOPED_TRACE(std::string(c.key) + " after " + c.start);
+        const Outcome byKey = run(c.start + "key " + c.key + "\nwait 2\n");
+        ASSERT_EQ(byKey.status, kExitOk) << byKey.messages;
+        const Outcome byTap = run(c.start + (*c.tap ? std::string(c.tap) + "\n" : "") + "wait 2\n");
+        EXPECT_EQ(appLines(byKey), appLines(byTap));
+        if (*c.tap) {
+            const auto touches = byKey.find("touch");
+            ASSERT_EQ(touches.size(), 2u);
+            EXPECT_EQ(touches[0]["op"].asString(), "down");
+            EXPECT_EQ(touches[1]["op"].asString(), "up");
+        } else {
+            EXPECT_TRUE(byKey.find("touch").empty());
+        }
+    }
+    // The next arrow leads on, the back arrow back, the home button home.
+    EXPECT_TRUE(run(onPage7 + "key space\nwait 2\n").has("scene", {{"layer", "YStoy_eight"}}));
+    EXPECT_TRUE(run(onPage7 + "key pageup\nwait 2\n").has("scene", {{"layer", "YStoy_six"}}));
+    EXPECT_EQ(run(onPage7 + "key home\nwait 2\n").find("scene").back()["layer"].asString(),
+              "TzMainMenuScene");
+}
+
+// A touch names what it lands on; `dump FILE` writes the tree, pretty-printed, to a file.
+TEST_F(Driver, TouchesNameTheNodeUnderTheFingerAndDumpsGoToFiles) {
+    const Outcome r =
+        run("movie-end\nframes 1\nopen page7\nwait 1\ntap 640 700\ndown 1230 37\nup 5 5\n"
+            "dump " +
+            path("page7.json") + "\n");
+    ASSERT_EQ(r.status, kExitOk) << r.messages;
+    const auto touches = r.find("touch");
+    ASSERT_EQ(touches.size(), 4u);
+    EXPECT_EQ(touches[2]["op"].asString(), "down");
+    EXPECT_EQ(touches[2]["x"].asDouble(), 1230);
+    EXPECT_EQ(touches[2]["tag"].asInt(), 999);
+    EXPECT_EQ(touches[2]["image"].asString(), "select2.png");
+    EXPECT_EQ(touches[2]["type"].asString(), "Sprite");
+    EXPECT_EQ(touches[3]["op"].asString(), "up");
+    EXPECT_EQ(touches[3]["tag"].asInt(), 998) << "the back arrow, over the page's background";
+
+    const auto dumped = r.find("dump", {{"file", path("page7.json").c_str()}});
+    ASSERT_EQ(dumped.size(), 1u);
+    std::ifstream in(path("page7.json"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string pretty = text.str();
+    EXPECT_GT(std::count(pretty.begin(), pretty.end(), '\n'), 100) << "one member a line";
+    Json::Value v;
+    Json::CharReaderBuilder builder;
+    ASSERT_TRUE(Json::parseFromStream(builder, text, &v, nullptr));
+    EXPECT_EQ(v["frame"].asInt(), dumped[0]["frame"].asInt());
+    const Json::Value& page = v["root"]["children"][0];
+    EXPECT_EQ(page["type"].asString(), "YStoy_seven");
+    bool arrow = false;
+    for (const auto& child : page["children"]) {
+        if (child["tag"].asInt() != 999) continue;
+        arrow = true;
+        EXPECT_EQ(child["wx"].asDouble() + child["ww"].asDouble(), 1280) << "flush with the right edge";
+        EXPECT_EQ(child["ww"].asDouble(), 100);
+    }
+    EXPECT_TRUE(arrow);
+    const Outcome bad = run("dump " + path("no-such-folder/x.json") + "\n");
+    EXPECT_EQ(bad.status, kExitScript);
+    EXPECT_NE(bad.messages.find("cannot write the dump"), std::string::npos) << bad.messages;
+}
+
+// run.sh as a user calls it from a folder of their own, with no display: paths in the options
+// mean that folder, and a script of the user's own runs instead of the tour.
+TEST_F(Driver, RunShTakesPathsFromTheCallersFolderAndRunsTheUsersOwnScript) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(dir_.path()) / "mine";
+    fs::create_directories(folder);
+    std::ofstream(folder / "s.txt") << "movie-end\nframes 2\ndump\n";
+    std::ofstream(folder / "bad.txt") << "movie-end\nfly away\n";
+    const std::string assets = fs::relative(pbtest::assetDir(), folder).string();
+    const std::string runSh = "cd " + folder.string() +
+                              " && env -u DISPLAY -u WAYLAND_DISPLAY PB_BUILD=" + PB_BINARY_DIR + " " +
+                              PB_SOURCE_DIR + "/run.sh ";
+    struct Case {
+        const char* name;
+        std::string options;
+        int status;
+        std::vector<std::string> says, saysNot;
+        const char* writes;  // a file the run leaves in the caller's folder; "" for none
+    };
+    const Case cases[] = {
+        {"own script, relative paths",
+         "--headless --script s.txt --trace t.jsonl --assets " + assets,
+         0,
+         {},
+         {"tour", "Screenshots:", "Trace:"},
+         "t.jsonl"},
+        {"own script with an error",
+         "--headless --script bad.txt --trace t2.jsonl",
+         2,
+         {"bad.txt:2: unknown command \"fly\""},
+         {"tour"},
+         ""},
+        {"a relative asset folder that is not there",
+         "--headless --script s.txt --trace t3.jsonl --assets nope",
+         2,
+         {"the asset folder \"" + (folder / "nope").string() + "\" does not exist"},
+         {"tour"},
+         ""},
+        {"the tour, with a relative asset folder",
+         "--assets " + assets,
+         0,
+         {"running the headless tour instead", "Screenshots: ", "Trace:       "},
+         {"(0 of them)", "( lines)"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [status, output] = shell(runSh + c.options);
+        EXPECT_EQ(status, c.status) << output;
+        for (const std::string& text : c.says)
+            EXPECT_NE(output.find(text), std::string::npos) << text << " in\n" << output;
+        for (const std::string& text : c.saysNot)
+            EXPECT_EQ(output.find(text), std::string::npos) << text << " in\n" << output;
+        if (*c.writes) {
+            EXPECT_TRUE(fs::exists(folder / c.writes));
+        }
+    }
 }
 
 // Found by the monkey soak run from the source folder (`--assets build/assets`): with an asset

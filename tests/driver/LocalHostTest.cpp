@@ -17,6 +17,7 @@ class LocalHostTest : public pbtest::EngineTest {
         .playMovie = [this] { ++movies; },
         .quitDialog = [this] { ++dialogs; },
         .print = [this](const std::string& line) { printed.push_back(line); },
+        .printAnalytics = [this](const std::string& line) { printed.push_back(line); },
     });
     int movies = 0, dialogs = 0;
     std::vector<std::string> printed;
@@ -35,6 +36,19 @@ TEST_F(LocalHostTest, PlaysTheActivitysMethods) {
     EXPECT_NE(printed[1].find(R"({"appname":"Moon"})"), std::string::npos) << printed[1];
     EXPECT_EQ(printed[2], "analytics: event \"mainPage-ClickGameMenu\"");
     EXPECT_FALSE(logged("jni:"));
+}
+
+// Analytics are the app's debug output: a host without the hook (a quiet console) prints
+// the host's actions only.
+TEST_F(LocalHostTest, AnalyticsArePrintedOnlyThroughTheirOwnHook) {
+    host.reset();
+    LocalHost::Hooks quiet;
+    quiet.print = [this](const std::string& line) { printed.push_back(line); };
+    host = std::make_unique<LocalHost>(std::move(quiet));
+    sendUmengMsg("mainPage-ClickGameMenu", kUMengEvent);
+    JNItools::callJavaStaticVoidMathod("sendMSG_toNetRuzador");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("more button"), std::string::npos) << printed[0];
 }
 
 TEST_F(LocalHostTest, QueriesAnswerFromTheSettingsAndAreTracedWithTheirResult) {

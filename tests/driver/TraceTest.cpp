@@ -1,14 +1,15 @@
 // Every kind of trace line, written from the events the engine publishes.
 #include <sstream>
 
-#include "Json.hpp"
+#include "SceneQuery.hpp"
 #include "Trace.hpp"
+#include "TzCommendSprite.hpp"
 #include "engine/Engine.hpp"
+#include "engine/base/JsonWriter.hpp"
 #include "engine/core/Director.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "engine/widgets/ProgressTimer.hpp"
-#include "TzCommendSprite.hpp"
 #include "support/EngineFixture.hpp"
 
 using namespace desk;
@@ -88,6 +89,7 @@ TEST_F(TraceTree, DumpsEveryNodeWithItsFields) {
     EXPECT_NE(line.find(R"("ev":"tree","root":{"type":"Scene","tag":-1,"z":0,)"), std::string::npos) << line;
     EXPECT_NE(line.find(R"({"type":"Sprite","tag":7,"z":5,"x":376,"y":435,"ax":0.5,"ay":0.5,"sx":1.5,"sy":1,)"
                         R"("rot":-20,"opacity":128,"visible":true,"flipX":true,"w":0,"h":0,)"
+                        R"("wx":376,"wy":435,"ww":0,"wh":0,)"
                         R"("image":"no-such-picture.png","text":"","actions":0,"children":[]})"),
               std::string::npos)
         << line;
@@ -101,9 +103,67 @@ TEST_F(TraceTree, DumpsEveryNodeWithItsFields) {
                           "\n");
 }
 
+// Nested nodes: a dump gives each node's box in the design space beside its local values, and
+// a touch names the topmost node that shows under the finger.
+TEST_F(TraceTree, WorldBoxesAndTheNodeUnderAPointFollowTheNesting) {
+    auto scene = eng::Scene::create();
+    auto panel = eng::Node::create();
+    panel->setPosition(100, 50);
+    panel->setScale(2);
+    scene->addChild(panel, 1);
+    auto button = eng::Sprite::create("y1homg.png");  // 84 x 84
+    ASSERT_EQ(button->contentSize().width, 84);
+    button->setAnchorPoint({0, 0});
+    button->setPosition(10, 20);
+    panel->addChild(button, 0, 41);
+    // Over the button's right half: a smaller picture above it, and a hidden one above that.
+    auto badge = eng::Sprite::create("y1homg.png");
+    badge->setAnchorPoint({0, 0});
+    badge->setPosition(52, 20);
+    badge->setScale(0.5f);
+    panel->addChild(badge, 1, 42);
+    auto hidden = eng::Sprite::create("y1homg.png");
+    hidden->setPosition(60, 50);
+    hidden->setVisible(false);
+    panel->addChild(hidden, 2, 43);
+
+    std::ostringstream out;
+    Trace trace(out);
+    trace.writeTree(scene.get());
+    EXPECT_NE(out.str().find(R"("tag":41,"z":0,"x":10,"y":20,"ax":0,"ay":0,"sx":1,"sy":1,"rot":0,)"
+                             R"("opacity":255,"visible":true,"flipX":false,"w":84,"h":84,)"
+                             R"("wx":120,"wy":90,"ww":168,"wh":168,)"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(worldBox(*badge), eng::Rect(204, 90, 84, 84));
+
+    struct Case {
+        eng::Point at;
+        int tag;  // of the node found; -1: the scene itself
+    };
+    for (const Case& c : {Case{{130, 100}, 41}, Case{{250, 120}, 42}, Case{{287, 173}, 42},
+                          Case{{250, 200}, 41}, Case{{600, 600}, -1}}) {
+        const eng::Node* under = topmostNodeAt(scene.get(), c.at);
+        ASSERT_TRUE(under) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(under->tag(), c.tag) << c.at.x << "," << c.at.y;
+    }
+    EXPECT_EQ(topmostNodeAt(scene.get(), {600, 600}), scene.get());
+
+    std::ostringstream touches;
+    Trace touchTrace(touches);
+    touchTrace.writeTouch("down", {250, 120}, topmostNodeAt(scene.get(), {250, 120}));
+    touchTrace.writeTouch("up", {-5, 3}, nullptr);
+    EXPECT_EQ(touches.str(),
+              R"({"t":0,"frame":0,"ev":"touch","op":"down","x":250,"y":120,"type":"Sprite","tag":42,)"
+              R"("image":"y1homg.png"})"
+              "\n"
+              R"({"t":0,"frame":0,"ev":"touch","op":"up","x":-5,"y":3,"type":"","tag":-1,"image":""})"
+              "\n");
+}
+
 // The dump of one node, found by type anywhere under `root`; empty when none.
 std::string nodeLine(const eng::Node& root, const std::string& type) {
-    JsonWriter w;
+    eng::JsonWriter w;
     writeNode(w, root);
     const std::string all = w.text();
     const auto at = all.find("{\"type\":\"" + type + "\"");
@@ -136,15 +196,6 @@ TEST_F(TraceTree, LabelsShowTheirTextAndProgressBarsTheirPercentage) {
     EXPECT_NE(nodeLine(*scene, "ProgressTimer").find(R"("percent":100,)"), std::string::npos);
     // Nodes that are no progress bar carry no percentage.
     EXPECT_EQ(nodeLine(*scene, "Label").find("percent"), std::string::npos);
-}
-
-TEST(TraceNumbers, AreShortAndFinite) {
-    EXPECT_EQ(formatNumber(0), "0");
-    EXPECT_EQ(formatNumber(-0.0), "0");
-    EXPECT_EQ(formatNumber(1.0 / 60), "0.016667");
-    EXPECT_EQ(formatNumber(1280), "1280");
-    EXPECT_EQ(formatNumber(-12.5), "-12.5");
-    EXPECT_EQ(formatNumber(1.0 / 0.0), "null");
 }
 
 }  // namespace

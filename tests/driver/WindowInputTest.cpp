@@ -144,6 +144,53 @@ TEST_F(WindowInputTest, EscapeAndBackspaceAreTheBackKey) {
     EXPECT_EQ(count<eng::HostEvent>([](const auto& e) { return e.method == "sendMSG_ColoseAPPDialog"; }), 2u);
 }
 
+// The reader's keys tap the page's arrows through the touch path: the finger goes down at the
+// arrow's centre and comes up after the next frame. A screen without the control gets nothing.
+TEST_F(WindowInputTest, TheReadersKeysTapThePagesArrows) {
+    auto shown = [this](const char* layer) {
+        return count<eng::SceneEvent>([layer](const auto& e) { return e.layer == layer; });
+    };
+    input.handle(key(SDLK_RIGHT));  // the main menu has no arrows: the mouse is still free
+    input.handle(mouse(SDL_MOUSEBUTTONDOWN, 320, 192));
+    EXPECT_TRUE(input.fingerDown());
+    input.handle(mouse(SDL_MOUSEBUTTONUP, 320, 192));
+    ASSERT_TRUE(ScreenRegistry::replaceScene("YStoy_seven"));
+    frames(60);
+    input.handle(key(SDLK_PAGEDOWN));
+    input.handle(mouse(SDL_MOUSEBUTTONDOWN, 320, 192));  // one finger at a time: the key's holds it
+    EXPECT_FALSE(input.fingerDown());
+    frames(1);
+    input.afterFrame();
+    frames(120);
+    EXPECT_EQ(shown("YStoy_eight"), 1u);
+    input.handle(key(SDLK_LEFT));
+    frames(1);
+    input.afterFrame();
+    frames(120);
+    EXPECT_EQ(shown("YStoy_seven"), 2u) << "back to page 7";
+    ASSERT_TRUE(ScreenRegistry::replaceScene("YStoy_sixteen"));
+    frames(60);
+    recorder->clear();
+    input.handle(key(SDLK_SPACE));  // page 16 hides its next arrow
+    frames(1);
+    input.afterFrame();
+    frames(120);
+    EXPECT_TRUE(recorder->all<eng::SceneEvent>().empty());
+    input.handle(key(SDLK_HOME));
+    frames(1);
+    input.afterFrame();
+    frames(60);
+    EXPECT_EQ(shown("TzMainMenuScene"), 1u);
+}
+
+TEST(QuitDialog, KeepReadingIsTheDefaultOfEnterAndEscape) {
+    for (SDL_Keycode k : {SDLK_RETURN, SDLK_KP_ENTER, SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK, SDLK_n})
+        EXPECT_EQ(quitDialogAnswer(k), false) << SDL_GetKeyName(k);
+    EXPECT_EQ(quitDialogAnswer(SDLK_y), true);
+    EXPECT_EQ(quitDialogAnswer(SDLK_SPACE), std::nullopt);
+    EXPECT_EQ(quitDialogAnswer(SDLK_q), std::nullopt);
+}
+
 TEST_F(WindowInputTest, MinimisingOrLosingTheWindowIsTheBackground) {
     input.handle(window(SDL_WINDOWEVENT_FOCUS_LOST));
     input.handle(window(SDL_WINDOWEVENT_MINIMIZED));  // already away: nothing more

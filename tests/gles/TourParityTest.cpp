@@ -10,47 +10,15 @@
 #include "Options.hpp"
 #include "Pictures.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/TourRun.hpp"
 
 using namespace desk;
 using namespace pbtest;
 
 namespace {
 
-struct TourRun {
-    int status = -1;
-    std::string messages;
-    std::vector<std::string> screenshots;  // in the order taken
-    std::string trace;
-};
-
-// Runs the tour with the driver in `dir`, as `./run.sh` does without a display.
 TourRun runTour(const std::string& dir, const char* renderer) {
-    const std::string trace = dir + "trace.jsonl";
-    const std::vector<std::string> args = {"picturebook", "--headless", "--script",   PB_TOUR,
-                                           "--trace",     trace,        "--assets",   assetDir(),
-                                           "--seed",      "1",          "--renderer", renderer};
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    Options options;
-    std::string error;
-    EXPECT_TRUE(parseOptions(int(argv.size()), argv.data(), options, error)) << error;
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    std::ostringstream messages;
-    TourRun run;
-    run.status = runHeadless(options, messages);
-    std::filesystem::current_path(cwd);
-    run.messages = messages.str();
-    std::ifstream in(trace);
-    std::string line;
-    while (std::getline(in, line)) {
-        run.trace += line + "\n";
-        const auto at = line.find("\"ev\":\"screenshot\"");
-        if (at == std::string::npos) continue;
-        const auto file = line.find("\"file\":\"");
-        run.screenshots.push_back(line.substr(file + 8, line.find('"', file + 8) - file - 8));
-    }
-    return run;
+    return pbtest::runTour(dir, {"--assets", assetDir(), "--seed", "1", "--renderer", renderer});
 }
 
 TEST(GlesTour, EveryScreenLooksTheSameAsWithTheSoftwareRenderer) {

@@ -5,10 +5,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 
 #include "engine/audio/MixerAudio.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/ZipWriter.hpp"
 
 namespace {
 
@@ -418,6 +422,61 @@ TEST_F(MixerTest, TheFacadeResolvesAssetNamesAndHandsOutIdsTheMixerHonours) {
     audio.resumeBackgroundMusic();
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
     // The engine closes the device when it goes, with the backend.
+}
+
+// Waits until the device thread has mixed `chunks` more chunks (at most 5 s): a playing track is
+// read from its source meanwhile.
+void mixChunks(int chunks) {
+    struct Count {
+        std::mutex lock;
+        std::condition_variable mixed;
+        int chunks = 0;
+    };
+    static Count count;
+    {
+        std::lock_guard hold(count.lock);
+        count.chunks = 0;
+    }
+    Mix_SetPostMix(
+        [](void*, Uint8*, int) {
+            {
+                std::lock_guard hold(count.lock);
+                ++count.chunks;
+            }
+            count.mixed.notify_all();
+        },
+        nullptr);
+    std::unique_lock hold(count.lock);
+    count.mixed.wait_for(hold, std::chrono::seconds(5), [&] { return count.chunks >= chunks; });
+    hold.unlock();
+    Mix_SetPostMix(nullptr, nullptr);
+}
+
+// On the desktop the sounds may lie in an archive too: the mixer reads them through the asset
+// source and decodes them from memory, the music streaming from bytes it keeps while it plays.
+TEST_F(MixerTest, SoundsPlayFromAnArchiveAndADamagedOneIsSilent) {
+    ASSERT_TRUE(mixer);
+    const std::string apk = folder.path() + "sounds.apk";
+    pbtest::writeZip(apk, {{.name = "assets/p1.mp3", .data = wav(5), .deflate = false},
+                           {.name = "assets/click.mp3", .data = wav(5)},
+                           {.name = "assets/broken.mp3", .data = wav(1), .crc = 1u}});
+    ASSERT_TRUE(engine().files().setAssetArchive(apk, "assets"));
+    eng::MixerAudioBackend* backend = mixer.get();
+    engine().audio().setBackend(std::move(mixer));
+    eng::Audio& audio = engine().audio();
+
+    audio.playBackgroundMusic("p1.mp3", true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    EXPECT_EQ(backend->currentTrack(), apk + "/assets/p1.mp3");
+    const int click = audio.playEffect("click.mp3");
+    EXPECT_TRUE(backend->isEffectPlaying(click));
+    mixChunks(3);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+
+    EXPECT_FALSE(backend->isEffectPlaying(audio.playEffect("broken.mp3")));
+    EXPECT_FALSE(backend->isEffectPlaying(audio.playEffect("broken.mp3")));
+    EXPECT_EQ(logLinesWith("\"broken.mp3\" in the archive \"" + apk + "\" cannot be read (CRC error)"), 1);
+    EXPECT_EQ(logLinesWith("cannot play \"" + apk + "/assets/broken.mp3\": file not found"), 1);
 }
 
 TEST_F(MixerTest, OnlyOneMixerOpensAtATime) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "engine/widgets/Label.hpp"
 #include "support/EngineFixture.hpp"
+#include "support/ZipWriter.hpp"
 #include "widgets/WidgetTestSupport.hpp"
 
 namespace {
@@ -28,6 +30,19 @@ TEST_F(LabelTest, FindsTheAssetFontWithOrWithoutTheExtension) {
         EXPECT_EQ(label->fontFile(), engine().files().fullPathForFilename("ArialRoundedMTBold.ttf"));
         EXPECT_NE(label->texture(), nullptr);
     }
+    EXPECT_EQ(fontLogLines(), 0u);
+}
+
+TEST_F(LabelTest, ReadsTheAssetFontFromAnArchive) {
+    std::ifstream in(pbtest::assetDir() + "/ArialRoundedMTBold.ttf", std::ios::binary);
+    const std::vector<uint8_t> font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(font.empty());
+    const std::string apk = writable_.path() + "fonts.apk";
+    pbtest::writeZip(apk, {{.name = "assets/ArialRoundedMTBold.ttf", .data = font}});
+    ASSERT_TRUE(engine().files().setAssetArchive(apk, "assets"));
+    auto label = Label::create("[ 5s ]", "ArialRoundedMTBold", 45);
+    EXPECT_EQ(label->fontFile(), apk + "/assets/ArialRoundedMTBold.ttf");
+    EXPECT_NE(label->texture(), nullptr);
     EXPECT_EQ(fontLogLines(), 0u);
 }
 

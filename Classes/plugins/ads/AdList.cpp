@@ -2,9 +2,10 @@
 
 #include <json/json.h>
 
-#include <cstdio>
 #include <memory>
 #include <string_view>
+
+#include "engine/base/JsonWriter.hpp"
 
 namespace adlist {
 
@@ -61,49 +62,13 @@ std::vector<Entry> matchingEntries(const std::string& text, int displayOrder, Pa
     return out;
 }
 
-std::string escapeJson(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out;
-}
-
 std::string downloadMessage(const std::string& appName, const std::string& appUrl,
                             const std::string& appPackage) {
-    return "{\"appname\":\"" + escapeJson(appName) + "\",\"downurl\":\"" + escapeJson(appUrl) +
-           "\",\"apppackage\":\"" + escapeJson(appPackage) + "\"}";
+    eng::JsonWriter w;
+    w.beginObject();
+    w.field("appname", appName).field("downurl", appUrl).field("apppackage", appPackage);
+    w.endObject();
+    return w.take();
 }
 
 }  // namespace adlist

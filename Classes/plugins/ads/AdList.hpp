@@ -24,11 +24,9 @@ enum class Parse { Ok, NotJson };
 std::vector<Entry> matchingEntries(const std::string& text, int displayOrder, Parse* result = nullptr);
 
 // The download message handed to the host: {"appname":..,"downurl":..,"apppackage":..} with
-// each value escaped as a JSON string, so no value can break or change the message.
+// each value written as a JSON string, so no value can break or change the message (bytes
+// that are not UTF-8 become U+FFFD, which the host's string conversion needs anyway).
 std::string downloadMessage(const std::string& appName, const std::string& appUrl,
                             const std::string& appPackage);
-
-// `text` as the body of a JSON string (without the quotes).
-std::string escapeJson(const std::string& text);
 
 }  // namespace adlist

@@ -24,7 +24,17 @@ class Settings;
 class HttpClient;
 
 struct EngineConfig {
-    std::string assetRoot = ".";
+    std::string assetRoot = ".";  // the asset folder, unless an archive is given
+    // The assets are the entries under `assetArchiveFolder` of the zip archive `assetArchive`.
+    std::string assetArchive;
+    std::string assetArchiveFolder;
+    // Reads the assets from the archive at `archivePath` (an APK, a zip) under `innerFolder`
+    // ("assets" for an APK), in place of the folder. An archive that cannot be opened leaves
+    // every asset missing, with one log line.
+    void useAssetArchive(std::string archivePath, std::string innerFolder) {
+        assetArchive = std::move(archivePath);
+        assetArchiveFolder = std::move(innerFolder);
+    }
     std::string writablePath = "./";
     Size frameSize{1280, 768};
     std::unique_ptr<AudioBackend> audio;  // silent when null

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
 namespace eng {
@@ -40,14 +44,15 @@ Mix_MusicType musicType(const std::string& format) {
     return MUS_NONE;
 }
 
-// The first bytes of a file, read without disturbing the stream's position.
-std::vector<unsigned char> peek(SDL_RWops* rw, size_t count) {
-    std::vector<unsigned char> head(count);
-    const Sint64 start = SDL_RWtell(rw);
-    const size_t got = SDL_RWread(rw, head.data(), 1, count);
-    head.resize(got);
-    SDL_RWseek(rw, start, RW_SEEK_SET);
-    return head;
+// The whole sound file, read through the engine's asset source: the assets may lie in an
+// archive, so the mixer decodes from memory.
+std::optional<std::vector<uint8_t>> readSound(const std::string& path) {
+    Engine* engine = Engine::currentOrNull();
+    return engine ? engine->files().readBytes(path) : FileUtils().readBytes(path);
+}
+
+SDL_RWops* openMemory(const std::vector<uint8_t>& bytes) {
+    return SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
 }
 
 constexpr size_t kSniffBytes = 64;
@@ -89,7 +94,11 @@ struct MixerAudioBackend::Impl {
     MixerOptions options;
 
     // Music: tracks kept loaded (preloaded ones, and the one playing).
-    std::unordered_map<std::string, Mix_Music*> music;
+    struct Track {
+        Mix_Music* music = nullptr;
+        std::shared_ptr<const std::vector<uint8_t>> bytes;  // what the mixer streams from
+    };
+    std::unordered_map<std::string, Track> music;
     std::unordered_set<std::string> preloadedMusic;
     std::string track;         // the track last started; empty after a stop
     float musicVolume = 1.0f;  // what the app asked for; muting sets the mixer's to 0 only
@@ -112,25 +121,30 @@ struct MixerAudioBackend::Impl {
     }
 
     Mix_Music* loadMusic(const std::string& path) {
-        if (auto it = music.find(path); it != music.end()) return it->second;
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) {
+        if (auto it = music.find(path); it != music.end()) return it->second.music;
+        auto read = readSound(path);
+        if (!read) {
             report(path, "file not found");
             return nullptr;
         }
-        const std::vector<unsigned char> head = peek(rw, kSniffBytes);
-        const Mix_MusicType type = musicType(detectFormat(head.data(), head.size(), path));
-        Mix_Music* m = Mix_LoadMUSType_RW(rw, type, 1);  // owns and closes rw
+        if (read->size() > size_t(std::numeric_limits<int>::max())) {
+            report(path, "too large");
+            return nullptr;
+        }
+        // The mixer streams music from the bytes while it plays: they live as long as the track.
+        auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
+        const Mix_MusicType type =
+            musicType(detectFormat(bytes->data(), std::min(bytes->size(), kSniffBytes), path));
+        Mix_Music* m = Mix_LoadMUSType_RW(openMemory(*bytes), type, 1);  // owns and closes the stream
         if (!m && type != MUS_NONE) {
             // What the bytes or the name suggested did not decode: let the mixer guess.
-            if (SDL_RWops* again = SDL_RWFromFile(path.c_str(), "rb"))
-                m = Mix_LoadMUSType_RW(again, MUS_NONE, 1);
+            m = Mix_LoadMUSType_RW(openMemory(*bytes), MUS_NONE, 1);
         }
         if (!m) {
             report(path, std::string("not a sound the mixer can decode (") + Mix_GetError() + ")");
             return nullptr;
         }
-        music[path] = m;
+        music[path] = Track{m, std::move(bytes)};
         return m;
     }
 
@@ -138,7 +152,7 @@ struct MixerAudioBackend::Impl {
         if (path.empty() || preloadedMusic.count(path)) return;
         auto it = music.find(path);
         if (it == music.end()) return;
-        Mix_FreeMusic(it->second);
+        Mix_FreeMusic(it->second.music);
         music.erase(it);
     }
 
@@ -171,13 +185,17 @@ struct MixerAudioBackend::Impl {
             it->second.lastUse = ++uses;
             return it->second.chunk;
         }
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) {
+        auto bytes = readSound(path);
+        if (!bytes) {
             report(path, "file not found");
             return nullptr;
         }
-        // The mixer decodes chunks by their content whatever the name says.
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+        if (bytes->size() > size_t(std::numeric_limits<int>::max())) {
+            report(path, "too large");
+            return nullptr;
+        }
+        // The mixer decodes chunks whole, by their content whatever the name says.
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(openMemory(*bytes), 1);
         if (!chunk) {
             report(path, std::string("not a sound the mixer can decode (") + Mix_GetError() + ")");
             return nullptr;
@@ -231,7 +249,7 @@ MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [path, s] : impl_->sounds) Mix_FreeChunk(s.chunk);
-    for (auto& [path, m] : impl_->music) Mix_FreeMusic(m);
+    for (auto& [path, track] : impl_->music) Mix_FreeMusic(track.music);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/Engine.hpp"
@@ -11,32 +13,68 @@ namespace eng {
 
 namespace {
 std::atomic<bool> g_console{false};
+std::mutex g_sinkMutex;
+std::shared_ptr<const LogSink> g_sink;  // null: standard error
+
+std::string format(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::vector<char> buf(size_t(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), format, args);
+    return std::string(buf.data(), size_t(n));
 }
+
+void logFormatted(LogLevel level, const char* fmt, va_list args) {
+    logLine(format(fmt, args), level);
+}
+}  // namespace
 
 void setLogToConsole(bool on) {
     g_console = on;
 }
 
-void logLine(const std::string& line) {
-    if (g_console) std::fprintf(stderr, "%s\n", line.c_str());
-    if (Engine* e = Engine::currentOrNull()) e->events().publish(LogEvent{line});
+void setLogSink(LogSink sink) {
+    std::lock_guard lock(g_sinkMutex);
+    g_sink = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
 }
 
-void log(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string line;
-    if (n > 0) {
-        std::vector<char> buf(size_t(n) + 1);
-        std::vsnprintf(buf.data(), buf.size(), format, args);
-        line.assign(buf.data(), size_t(n));
+void logLine(const std::string& line, LogLevel level) {
+    if (g_console) {
+        std::shared_ptr<const LogSink> sink;
+        {
+            std::lock_guard lock(g_sinkMutex);
+            sink = g_sink;
+        }
+        if (sink)
+            (*sink)(level, line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
     }
+    if (Engine* e = Engine::currentOrNull()) e->events().publish(LogEvent{line, level});
+}
+
+void log(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    logFormatted(LogLevel::Debug, fmt, args);
     va_end(args);
-    logLine(line);
+}
+
+void logWarning(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    logFormatted(LogLevel::Warning, fmt, args);
+    va_end(args);
+}
+
+void logError(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    logFormatted(LogLevel::Error, fmt, args);
+    va_end(args);
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/resources/Leftovers.hpp"
 #include "engine/resources/Settings.hpp"
 
 namespace eng {
@@ -17,10 +18,14 @@ std::atomic<Engine*> g_current{nullptr};
 Engine::Engine(EngineConfig config)
     : audio_(config.audio ? std::move(config.audio) : std::make_unique<SilentAudioBackend>()) {
     previous_ = g_current.exchange(this);
-    files_.setAssetRoot(config.assetRoot);
-    files_.setWritablePath(config.writablePath);
-    director_.setFrameSize(config.frameSize);
     setLogToConsole(config.logToConsole);
+    if (config.assetArchive.empty())
+        files_.setAssetRoot(config.assetRoot);
+    else
+        files_.setAssetArchive(config.assetArchive, config.assetArchiveFolder);
+    files_.setWritablePath(config.writablePath);
+    removeLeftoverTemporaries(files_.writablePath());
+    director_.setFrameSize(config.frameSize);
 }
 
 Engine::~Engine() {

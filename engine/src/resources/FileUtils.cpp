@@ -1,59 +1,93 @@
 #include "engine/resources/FileUtils.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "engine/base/Log.hpp"
 
 namespace eng {
 
 namespace {
 
-// A relative folder taken from the working folder (left as it is if that cannot be known).
-std::string absoluteFolder(std::string dir) {
+// A relative path taken from the working folder (left as it is if that cannot be known).
+std::string absolutePath(std::string dir) {
     if (dir.empty() || dir.front() == '/') return dir;
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(dir, error);
     return error ? dir : absolute.lexically_normal().string();
 }
 
+// Absolute paths outside the asset root: plain files.
+const AssetSource& plainFiles() {
+    static const std::shared_ptr<const AssetSource> plain = AssetSource::folder("");
+    return *plain;
+}
+
+// The name inside `root` of an absolute path, or nothing when the path lies outside it.
+std::optional<std::string> insideRoot(const std::string& root, const std::string& path) {
+    if (root.empty() || path.size() <= root.size() || path.compare(0, root.size(), root) != 0)
+        return std::nullopt;
+    if (root.back() == '/') return path.substr(root.size());
+    if (path[root.size()] != '/') return std::nullopt;
+    return path.substr(root.size() + 1);
+}
+
 }  // namespace
+
+FileUtils::FileUtils() : assets_(AssetSource::folder(".")) {}
 
 void FileUtils::setAssetRoot(std::string dir) {
     // Kept absolute: a full path made from a relative root would otherwise be resolved against
     // the root a second time by whoever reads it.
-    assetRoot_ = absoluteFolder(std::move(dir));
+    assets_ = AssetSource::folder(absolutePath(std::move(dir)));
+}
+
+bool FileUtils::setAssetArchive(const std::string& archivePath, const std::string& innerFolder) {
+    const std::string path = absolutePath(archivePath);
+    std::string error;
+    assets_ = AssetSource::archive(path, innerFolder, error);
+    if (error.empty()) return true;
+    log("assets: cannot open the archive \"%s\" (%s); no asset can be read", path.c_str(), error.c_str());
+    return false;
+}
+
+void FileUtils::setAssetSource(std::shared_ptr<const AssetSource> source) {
+    if (source) assets_ = std::move(source);
 }
 
 void FileUtils::setWritablePath(std::string dir) {
     // Kept absolute: a relative name resolves against the asset root, so a relative writable
     // folder would have files written in one place and read back from another.
-    dir = absoluteFolder(dir.empty() ? "./" : std::move(dir));
+    dir = absolutePath(dir.empty() ? "./" : std::move(dir));
     if (dir.back() != '/') dir.push_back('/');
     writablePath_ = std::move(dir);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    const std::string& root = assets_->root();
     if (name.empty() || name.front() == '/') return name;
-    if (assetRoot_.empty()) return name;
-    return assetRoot_.back() == '/' ? assetRoot_ + name : assetRoot_ + "/" + name;
+    if (root.empty()) return name;
+    return root.back() == '/' ? root + name : root + "/" + name;
+}
+
+std::string FileUtils::assetName(const std::string& nameOrPath) const {
+    if (nameOrPath.empty() || nameOrPath.front() != '/') return nameOrPath;
+    return insideRoot(assets_->root(), nameOrPath).value_or(std::string());
 }
 
 bool FileUtils::isFileExist(const std::string& nameOrPath) const {
-    struct stat st;
-    return ::stat(fullPathForFilename(nameOrPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const std::string name = assetName(nameOrPath);
+    if (!name.empty()) return assets_->exists(name);
+    return !nameOrPath.empty() && plainFiles().exists(nameOrPath);
 }
 
 std::optional<std::vector<uint8_t>> FileUtils::readBytes(const std::string& nameOrPath) const {
-    if (!isFileExist(nameOrPath)) return std::nullopt;  // folders open as streams but read nothing
-    std::ifstream in(fullPathForFilename(nameOrPath), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    const std::string name = assetName(nameOrPath);
+    if (!name.empty()) return assets_->read(name);
+    if (nameOrPath.empty()) return std::nullopt;
+    return plainFiles().read(nameOrPath);
 }
 
 std::string FileUtils::getStringFromFile(const std::string& nameOrPath) const {

@@ -6,14 +6,12 @@ namespace eng {
 
 bool ImageJob::run() {
     if (started_.exchange(true)) return false;
-    FileUtils plain;  // the path is full already
-    plain.setAssetRoot("");
     std::string error;
     Image image;
     AtlasInfo atlas;
     std::string picture = path_;
     if (kind_ == Kind::Atlas) {
-        auto plist = plain.readBytes(path_);
+        auto plist = files_.readBytes(path_);
         if (!plist)
             error = "file not found";
         else if (!parseAtlas(*plist, atlas, error))
@@ -23,7 +21,7 @@ bool ImageJob::run() {
         if (!error.empty()) picture.clear();
     }
     if (!picture.empty()) {
-        if (auto bytes = plain.readBytes(picture))
+        if (auto bytes = files_.readBytes(picture))
             image = decodeImage(*bytes, &error);
         else
             error = "file not found";

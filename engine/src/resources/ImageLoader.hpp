@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/resources/FileUtils.hpp"
 #include "engine/resources/SpriteFrameCache.hpp"
 #include "engine/resources/Texture.hpp"
 
@@ -25,7 +26,9 @@ class ImageJob {
         Picture,  // path is the picture
         Atlas,    // path is an atlas's plist: it is read and parsed, then its texture decoded
     };
-    explicit ImageJob(std::string path, Kind kind = Kind::Picture) : path_(std::move(path)), kind_(kind) {}
+    // `files` is what the job reads through (a copy of the engine's: the same asset source).
+    ImageJob(std::string path, FileUtils files, Kind kind = Kind::Picture)
+        : path_(std::move(path)), files_(std::move(files)), kind_(kind) {}
     const std::string& path() const { return path_; }
     // An atlas job's parsed plist and the full path of its texture, once take() answered.
     const AtlasInfo& atlas() const { return atlas_; }
@@ -39,6 +42,7 @@ class ImageJob {
 
   private:
     std::string path_;
+    FileUtils files_;
     Kind kind_;
     AtlasInfo atlas_;
     std::string texturePath_;

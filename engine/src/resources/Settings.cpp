@@ -175,7 +175,7 @@ bool Settings::flush() {
     loadOnce();
     const std::string text = serialize(values_);
     if (FileUtils::writeFileAtomically(path_, text.data(), text.size())) return true;
-    log("settings: cannot write %s", path_.c_str());
+    logWarning("settings: cannot write %s", path_.c_str());
     return false;
 }
 

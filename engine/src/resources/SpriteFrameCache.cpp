@@ -11,7 +11,7 @@
 #include "base/Decimal.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
-#include "resources/PlistValues.hpp"
+#include "resources/PlistReader.hpp"
 
 namespace eng {
 
@@ -128,18 +128,10 @@ bool readFrame(const std::string& name, plist_t dict, AtlasInfo& out, std::strin
 
 bool parseAtlas(const std::vector<uint8_t>& plistBytes, AtlasInfo& out, std::string& error) {
     out = AtlasInfo{};
-    if (plistBytes.empty()) {
-        error = "empty file";
-        return false;
-    }
-    if (plistBytes.size() > std::numeric_limits<uint32_t>::max()) {
-        error = "file too large";
-        return false;
-    }
-    plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(plistBytes.data()), uint32_t(plistBytes.size()), &raw);
-    PlistPtr root(raw);
-    if (!raw || plist_get_node_type(raw) != PLIST_DICT) {
+    PlistPtr root = plistv::parse(plistBytes, error);
+    plist_t raw = static_cast<plist_t>(root.get());
+    if (!raw) return false;
+    if (plist_get_node_type(raw) != PLIST_DICT) {
         error = "not a property list";
         return false;
     }
@@ -217,7 +209,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     const std::string key = atlasKey(plist);
     if (atlases_.count(key)) return true;
     auto fail = [&](const std::string& why) {
-        log("SpriteFrameCache: cannot load atlas \"%s\": %s", plist.c_str(), why.c_str());
+        logWarning("SpriteFrameCache: cannot load atlas \"%s\": %s", plist.c_str(), why.c_str());
         return false;
     };
     Engine& engine = Engine::current();

@@ -31,7 +31,7 @@ TextureCache::Prefetch TextureCache::prefetch(const std::string& nameOrPath) {
     }
     const std::string path = files().fullPathForFilename(nameOrPath);
     if (Prefetch live = livePrefetch(path)) return live;
-    held->job = std::make_shared<ImageJob>(path);
+    held->job = std::make_shared<ImageJob>(path, files());
     prefetches_[path] = held;
     if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
     loader_->submit(held->job);
@@ -49,7 +49,7 @@ TextureCache::Prefetch TextureCache::prefetchAtlas(const std::string& plist) {
     const std::string path = files().fullPathForFilename(plist);
     if (Prefetch live = livePrefetch(atlasEntry(path))) return live;
     auto held = std::make_shared<Prefetched>();
-    held->job = std::make_shared<ImageJob>(path, ImageJob::Kind::Atlas);
+    held->job = std::make_shared<ImageJob>(path, files(), ImageJob::Kind::Atlas);
     prefetches_[atlasEntry(path)] = held;
     if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
     loader_->submit(held->job);
@@ -118,7 +118,8 @@ const std::string* TextureCache::findKey(const std::string& key) const {
 Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath) {
     std::string error;
     Ptr<Texture> texture = addImage(nameOrPath, error);
-    if (!texture) log("TextureCache: cannot load picture \"%s\": %s", nameOrPath.c_str(), error.c_str());
+    if (!texture)
+        logWarning("TextureCache: cannot load picture \"%s\": %s", nameOrPath.c_str(), error.c_str());
     return texture;
 }
 

@@ -59,7 +59,9 @@ class FontCache {
         if (auto it = files_.find(path); it != files_.end()) {
             bytes = it->second;
         } else {
-            auto read = FileUtils().readBytes(path);
+            // Through the engine's asset source: the font may lie inside the package's archive.
+            Engine* engine = Engine::currentOrNull();
+            auto read = engine ? engine->files().readBytes(path) : FileUtils().readBytes(path);
             if (!read) return fail("file not found");
             if (read->empty()) return fail("empty file");
             bytes = std::make_shared<std::vector<uint8_t>>(std::move(*read));

@@ -199,12 +199,28 @@ class Labeler {
     std::map<int, TTF_Font*> fonts_;
 };
 
+// Turns the rows of `r` in `s` (32-bit pixels) left to right.
+void mirrorRows(SDL_Surface* s, const SDL_Rect& r) {
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch) + r.x;
+        std::reverse(row, row + r.w);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+// Pictures at least this large lie under others on their screens (backgrounds, panels): they
+// also carry a legend line along their top and bottom edges, which stays in sight when the
+// middle, with the label, is covered.
+constexpr int kLegendMinWidth = 300, kLegendMinHeight = 200, kLegendHeight = 24;
+
 // One placeholder: its colour at `fill` opacity, an opaque darker border, and a label with its
 // role on its screen (when the manifest gives one), its name and its size. A see-through
 // picture (a veil, an overlay) keeps its label small in its top-right corner, so the picture
-// below it stays readable.
+// below it stays readable. A `mirrored` picture (shown flipped too) has its label in its upper
+// half as it reads and in its lower half mirrored, which reads right once the picture is flipped.
 void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view name, int fill,
-                     const std::string& role, Labeler& labeler) {
+                     const std::string& role, Labeler& labeler, bool mirrored = false) {
     Rgb c = colourFor(name);
     SDL_FillRect(dst, &area, SDL_MapRGBA(dst->format, c.r, c.g, c.b, static_cast<uint8_t>(fill)));
     int b = std::clamp(std::min(area.w, area.h) / 40, 1, 4);
@@ -225,9 +241,25 @@ void drawPlaceholder(SDL_Surface* dst, const SDL_Rect& area, std::string_view na
         const int w = std::min(inner.w, 420), h = std::min(inner.h, 84);
         const SDL_Rect corner{inner.x + inner.w - w, inner.y, w, h};
         labeler.draw(dst, corner, lines, /*corner=*/true);
-    } else {
-        labeler.draw(dst, inner, lines);
+        return;
     }
+    if (mirrored) {
+        const SDL_Rect upper{inner.x, inner.y, inner.w, inner.h / 2};
+        const SDL_Rect lower{inner.x, inner.y + inner.h / 2, inner.w, inner.h - inner.h / 2};
+        labeler.draw(dst, upper, lines);
+        labeler.draw(dst, lower, lines);
+        mirrorRows(dst, SDL_Rect{area.x, lower.y, area.w, lower.h});
+        return;
+    }
+    if (inner.w >= kLegendMinWidth && inner.h >= kLegendMinHeight) {
+        const std::vector<std::string> legend{role.empty() ? base : role + " · " + base};
+        labeler.draw(dst, SDL_Rect{inner.x, inner.y, inner.w, kLegendHeight}, legend);
+        labeler.draw(dst, SDL_Rect{inner.x, inner.y + inner.h - kLegendHeight, inner.w, kLegendHeight},
+                     legend);
+        inner.y += kLegendHeight;
+        inner.h -= 2 * kLegendHeight;
+    }
+    labeler.draw(dst, inner, lines);
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
@@ -595,7 +627,8 @@ bool generatePack(const Manifest& manifest, const std::string& outDir, const std
                     errors.push_back(a.name + ": " + SDL_GetError());
                     break;
                 }
-                drawPlaceholder(s.get(), SDL_Rect{0, 0, a.size.w, a.size.h}, a.name, a.fill, a.role, labeler);
+                drawPlaceholder(s.get(), SDL_Rect{0, 0, a.size.w, a.size.h}, a.name, a.fill, a.role, labeler,
+                                a.mirrored);
                 saveImage(s.get(), path, errors);
                 break;
             }

@@ -224,9 +224,14 @@ std::optional<Manifest> Manifest::parse(std::string_view text, std::vector<std::
         bool ok = true;
         switch (asset.kind) {
             case Kind::Picture:
-                ok = (words.size() == 3 || words.size() == 4) && parseSize(words[2], asset.size) &&
-                     (words.size() == 3 || parseFill(words[3], asset.fill));
-                if (!ok) fail("expected: picture FILE WxH [fill=0-255]");
+                ok = words.size() >= 3 && words.size() <= 5 && parseSize(words[2], asset.size);
+                for (size_t i = 3; ok && i < words.size(); ++i) {
+                    if (words[i] == "mirrored" && !asset.mirrored)
+                        asset.mirrored = true;
+                    else
+                        ok = i == 3 && parseFill(words[i], asset.fill);
+                }
+                if (!ok) fail("expected: picture FILE WxH [fill=0-255] [mirrored]");
                 break;
             case Kind::Effect:
                 asset.seconds = 0.4;

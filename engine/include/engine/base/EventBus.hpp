@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/Log.hpp"
+
 namespace eng {
 
 struct AnalyticsEvent {
@@ -48,6 +50,7 @@ struct SceneEvent {
 
 struct LogEvent {
     std::string text;
+    LogLevel level = LogLevel::Debug;
 };
 
 struct HttpEvent {

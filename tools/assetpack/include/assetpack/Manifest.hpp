@@ -35,7 +35,10 @@ struct Asset {
     int fill = 255;    // pictures only
     // Pictures only: what it is on its screen ("story button"); may be empty.
     std::string role = {};
-    double seconds = 0;  // effects and music: length of the placeholder tone
+    // Pictures only: the app also shows it mirrored (the next arrow is the back arrow flipped),
+    // so the placeholder's label must read the right way both ways.
+    bool mirrored = false;
+    double seconds = 0;                 // effects and music: length of the placeholder tone
     std::vector<Frame> frames;          // atlases only, in manifest order
     std::vector<std::string> sections;  // the sections that list it, in manifest order
 };
@@ -47,7 +50,7 @@ struct Section {
 };
 
 class Manifest {
-public:
+  public:
     // Parses manifest text. On failure answers nothing and fills `errors` with one line per
     // problem ("line 12: ..."), all of them, not just the first.
     static std::optional<Manifest> parse(std::string_view text, std::vector<std::string>& errors);
@@ -71,7 +74,7 @@ public:
     // each once. Empty for an unknown section.
     std::vector<const Asset*> assetsFor(std::string_view section) const;
 
-private:
+  private:
     std::vector<Asset> assets_;
     std::vector<Section> sections_;
 };

@@ -38,7 +38,8 @@ class MixerAudioBackend : public AudioBackend {
     MixerAudioBackend(const MixerAudioBackend&) = delete;
     MixerAudioBackend& operator=(const MixerAudioBackend&) = delete;
 
-    // Paths are full paths (the facade resolves asset names). A file that is missing or in
+    // Paths are full paths (the facade resolves asset names), read through the current engine's
+    // asset source, so sounds play from an archive as from a folder. A file that is missing or in
     // no format the mixer knows is one log line (once per file) and the call stays silent.
     void preloadMusic(const std::string& fullPath) override;
     void playMusic(const std::string& fullPath, bool loop) override;

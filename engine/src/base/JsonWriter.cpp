@@ -1,9 +1,11 @@
-#include "Json.hpp"
+#include "engine/base/JsonWriter.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
-namespace desk {
+namespace eng {
 
 namespace {
 
@@ -84,55 +86,109 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-std::string formatNumber(double x) {
-    if (!std::isfinite(x)) return "null";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", x);
-    std::string s = buf;
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
+std::string toValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = utf8Length(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
     }
-    if (s == "-0") s = "0";
+    return out;
+}
+
+namespace {
+
+// Appends the short form of a finite number: whole numbers as integers (most of a trace's
+// numbers: positions, sizes, tags), others with six decimals less their trailing zeros.
+void appendNumber(std::string& out, double x) {
+    if (!std::isfinite(x)) {
+        out += "null";
+        return;
+    }
+    char buf[64];
+    if (x == std::trunc(x) && std::fabs(x) < 1e15) {
+        const auto end = std::to_chars(buf, buf + sizeof buf, int64_t(x)).ptr;
+        out.append(buf, end);
+        return;
+    }
+    char* end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 6).ptr;
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {  // a tiny negative number
+        out += '0';
+        return;
+    }
+    out.append(buf, end);
+}
+
+}  // namespace
+
+std::string formatNumber(double x) {
+    std::string s;
+    appendNumber(s, x);
     return s;
 }
 
+void JsonWriter::newline() {
+    out_ += '\n';
+    out_.append(size_t(indent_) * size_t(depth_), ' ');
+}
+
 void JsonWriter::separate() {
+    if (afterKey_) {  // the value of a member: on the key's line
+        afterKey_ = false;
+        return;
+    }
     if (needComma_) out_ += ',';
+    needComma_ = true;
+    if (indent_ > 0 && depth_ > 0) newline();
+}
+
+void JsonWriter::open(char bracket) {
+    separate();
+    out_ += bracket;
+    ++depth_;
+    needComma_ = false;
+}
+
+void JsonWriter::close(char bracket) {
+    --depth_;
+    if (indent_ > 0 && needComma_) newline();  // a container with something in it
+    out_ += bracket;
     needComma_ = true;
 }
 
 JsonWriter& JsonWriter::beginObject() {
-    separate();
-    out_ += '{';
-    needComma_ = false;
+    open('{');
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject() {
-    out_ += '}';
-    needComma_ = true;
+    close('}');
     return *this;
 }
 
 JsonWriter& JsonWriter::beginArray() {
-    separate();
-    out_ += '[';
-    needComma_ = false;
+    open('[');
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray() {
-    out_ += ']';
-    needComma_ = true;
+    close(']');
     return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     separate();
     appendJsonString(out_, name);
-    out_ += ':';
-    needComma_ = false;  // the value follows without a comma
+    out_ += indent_ > 0 ? ": " : ":";
+    afterKey_ = true;
     return *this;
 }
 
@@ -150,14 +206,21 @@ JsonWriter& JsonWriter::value(bool b) {
 
 JsonWriter& JsonWriter::value(int64_t n) {
     separate();
-    out_ += std::to_string(n);
+    char buf[24];
+    out_.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
     return *this;
 }
 
 JsonWriter& JsonWriter::value(double x) {
     separate();
-    out_ += formatNumber(x);
+    appendNumber(out_, x);
     return *this;
+}
+
+std::string JsonWriter::take() {
+    needComma_ = afterKey_ = false;
+    depth_ = 0;
+    return std::exchange(out_, std::string());
 }
 
 JsonWriter& JsonWriter::null() {
@@ -166,4 +229,4 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-}  // namespace desk
+}  // namespace eng
