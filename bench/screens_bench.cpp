@@ -12,7 +12,12 @@
 //    menu's story picture), then every frame timed until <to> runs alone, paced at 60 frames a
 //    second as on a device: the worst frame and
 //    update and, for the frames of the transition after the one that built <to>, the first
-//    (which uploads the new pictures), the median and the worst.
+//    (which uploads the new pictures), the median and the worst; also the 99th percentile of
+//    all its runs' transition frames and how many took over 8 ms. Forwards by the next arrow
+//    and back by the back arrow (change/<page>-<page before>);
+//  - change-gles/<from>-<to>: the same drawn by the GL ES backend (Mesa's offscreen EGL), for
+//    the draw calls of the transition's frames (median and most); its times are not a
+//    device's.
 // The screens are walked from ScreenRegistry::names(), so a new screen is measured without a
 // change here. The pack is the build's own (or PB_ASSETS when set).
 #include <benchmark/benchmark.h>
@@ -34,10 +39,12 @@
 #include "EngineGlue.hpp"
 #include "ScreenLayer.hpp"
 #include "ScreenRegistry.hpp"
+#include "TzCommendSprite.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Transition.hpp"
+#include "engine/render/EglOffscreen.hpp"
+#include "engine/render/GlesRenderer.hpp"
 #include "engine/render/SdlRenderer.hpp"
-#include "TzCommendSprite.hpp"
 
 namespace {
 
@@ -77,7 +84,8 @@ class CachedAdService : public AdService {
 // The whole app, launched to the main menu, with a fresh engine and writable folder.
 class App {
   public:
-    App() {
+    // Drawn by SDL's software renderer, or by the GL ES backend when `gles`.
+    explicit App(bool gles = false) {
         char pattern[] = "/tmp/pb-bench-XXXXXX";
         writable_ = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
         std::filesystem::copy_file(assets() + "/gamehandbb.png", writable_ + "RecommendImg.jpg",
@@ -89,12 +97,21 @@ class App {
         glue::configure(std::move(config));
         glue::onEngineCreated([](eng::Engine& engine) { engine.random().seed(1); });
         glue::surfaceCreated(1280, 768);
-        output_ = eng::SdlRenderer::createOffscreen(1280, 768);
+        if (gles) {
+            std::string error;
+            context_ = eng::EglOffscreen::create(1280, 768, error);
+            if (context_) gles_ = eng::GlesRenderer::create(1280, 768);
+            renderer_ = gles_.get();
+        } else {
+            output_ = eng::SdlRenderer::createOffscreen(1280, 768);
+            renderer_ = output_.get();
+        }
         glue::nativePlayMovieEnd();
         frame();
     }
     ~App() {
         glue::shutdown();
+        gles_.reset();
         glue::onEngineCreated({});
         setAppConfig({});
         setAdService(std::move(previous_));
@@ -105,6 +122,9 @@ class App {
     App& operator=(const App&) = delete;
 
     eng::Director& director() { return glue::engine()->director(); }
+    // Null when it draws with SDL, or when the GL ES backend could not be made.
+    eng::GlesRenderer* gles() { return gles_.get(); }
+    bool drawing() const { return renderer_ != nullptr; }
 
     struct Cost {
         double update_us = 0, draw_us = 0;
@@ -115,7 +135,7 @@ class App {
         const auto start = Clock::now();
         glue::drawFrame(eng::kFrame);
         const auto updated = Clock::now();
-        director().setRenderer(output_.get());
+        director().setRenderer(renderer_);
         director().drawScene();
         director().setRenderer(nullptr);
         return {micros(updated - start), micros(Clock::now() - updated)};
@@ -138,6 +158,9 @@ class App {
     std::string writable_;
     std::unique_ptr<AdService> previous_;
     std::unique_ptr<eng::SdlRenderer> output_;
+    std::unique_ptr<eng::EglOffscreen> context_;
+    std::unique_ptr<eng::GlesRenderer> gles_;
+    eng::Renderer* renderer_ = nullptr;
 };
 
 struct Spread {
@@ -240,11 +263,15 @@ void build(benchmark::State& state, std::string screen) {
 }
 
 // Each figure is the median of the iterations' (a preempted frame in one run does not decide it).
-void change(benchmark::State& state, std::string from, std::string to, eng::Point control) {
-    std::vector<double> worst, worstUpdate, turnWorst, turnFirst, turnMedian, frames;
+void change(benchmark::State& state, std::string from, std::string to, eng::Point control, bool gles) {
+    std::vector<double> worst, worstUpdate, turnWorst, turnFirst, turnMedian, frames, allTurns, drawCalls;
     for (auto _ : state) {
         state.PauseTiming();
-        App app;
+        App app(gles);
+        if (!app.drawing()) {
+            state.SkipWithError("no GL ES context on this machine");
+            return;
+        }
         if (from != "TzMainMenuScene" && !app.open(from)) {
             state.SkipWithError("the first screen could not be opened");
             return;
@@ -268,7 +295,10 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
             const bool buildsNow = !built && ScreenLayer::liveScreens() > before;
             w = std::max(w, c.total());
             wu = std::max(wu, c.update_us);
-            if (app.director().isTransitionRunning() && built) turn.push_back(c.total());
+            if (app.director().isTransitionRunning() && built) {
+                turn.push_back(c.total());
+                if (app.gles()) drawCalls.push_back(double(app.gles()->drawCallsInFrame()));
+            }
             built = built || buildsNow;
         }
         state.PauseTiming();
@@ -283,6 +313,7 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
         turnFirst.push_back(turn.empty() ? 0 : turn.front());
         turnMedian.push_back(t.median);
         frames.push_back(n);
+        allTurns.insert(allTurns.end(), turn.begin(), turn.end());
         state.ResumeTiming();
     }
     const auto median = [](const std::vector<double>& v) { return spread(v).median; };
@@ -293,6 +324,14 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
     state.counters["first_turn_frame_us"] = median(turnFirst);
     state.counters["median_turn_frame_us"] = median(turnMedian);
     state.counters["frames"] = median(frames);
+    state.counters["turn_frames"] = double(allTurns.size());
+    state.counters["turn_frames_p99_us"] = spread(allTurns).p99;
+    state.counters["turn_frames_over_8ms"] =
+        double(std::count_if(allTurns.begin(), allTurns.end(), [](double us) { return us > 8000; }));
+    if (gles) {
+        state.counters["turn_draw_calls_med"] = median(drawCalls);
+        state.counters["turn_draw_calls_max"] = spread(drawCalls).max;
+    }
 }
 
 // The story pages by number, as their class names spell it.
@@ -321,7 +360,7 @@ void registerAll() {
     const auto registered = [&](const std::string& n) { return ScreenRegistry::has(n); };
     if (registered("YStoy_one"))
         benchmark::RegisterBenchmark("change/TzMainMenuScene-YStoy_one", change, "TzMainMenuScene",
-                                     "YStoy_one", eng::Point{376, 435})
+                                     "YStoy_one", eng::Point{376, 435}, false)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     for (size_t i = 0; i + 1 < std::size(kPages); ++i) {
@@ -329,9 +368,22 @@ void registerAll() {
                           to = std::string("YStoy_") + kPages[i + 1];
         if (!registered(from) || !registered(to)) continue;
         benchmark::RegisterBenchmark(("change/" + from + "-" + to).c_str(), change, from, to,
-                                     eng::Point{1230, 37})
+                                     eng::Point{1230, 37}, false)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
+        benchmark::RegisterBenchmark(("change/" + to + "-" + from).c_str(), change, to, from,
+                                     eng::Point{50, 37}, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    // A page turn and the slide-in from below.
+    for (const auto& [from, to] :
+         {std::pair{"YStoy_one", "YStoy_two"}, std::pair{"YStoy_two", "YStoy_three"}}) {
+        if (!registered(from) || !registered(to)) continue;
+        benchmark::RegisterBenchmark((std::string("change-gles/") + from + "-" + to).c_str(), change, from,
+                                     to, eng::Point{1230, 37}, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     }
 }
 
