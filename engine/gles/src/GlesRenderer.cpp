@@ -190,6 +190,10 @@ void GlesRenderer::abandonContext() {
     indices_.clear();
 }
 
+void GlesRenderer::finish() {
+    glFinish();
+}
+
 void GlesRenderer::setDesignSize(Size design) {
     if (design.width <= 0 || design.height <= 0) {
         log("GlesRenderer: a design size of %g x %g has no area", double(design.width),

@@ -45,6 +45,9 @@ class GlesRenderer : public Renderer {
 
     // The design space stretched over the output (1280 x 768 unless changed).
     void setDesignSize(Size design);
+    // Waits until every command issued so far has been carried out (frame timing only: the
+    // driver's frame times are those of finished frames).
+    void finish();
     Size designSize() const { return design_; }
     // The output in pixels (the surface's size; the host tells when it changes).
     void setOutputSize(int width, int height);
