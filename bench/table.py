@@ -106,6 +106,7 @@ def main():
     actions = load(a.results, "actions")
     particles = load(a.results, "particles")
     http = load(a.results, "http")
+    decode = load(a.results, "decode")
     walls, frames, loader_ms, libs, floor_ms = time_driver(a.build)
 
     def by(prefix):
@@ -253,6 +254,18 @@ def main():
           for k, b in http.items() if "/" in k]
     if hs:
         w("| HTTP client on loopback (`bench_http`) | " + "; ".join(hs) + " |")
+
+    dec = []
+    for what, name in (("the launch's menu pictures", "BM_DecodeLaunchMenu"), ("story page 4's pictures", "BM_DecodeStoryPage")):
+        one, two = decode.get(f"{name}/threads:1/real_time"), decode.get(f"{name}/threads:2/real_time")
+        if one and two:
+            dec.append(f"{what} ({one.get('pictures', 0):.0f}, {one.get('Mpixels', 0):.1f} Mpixels): "
+                       f"{rt(one)[0]:.1f} {rt(one)[1]} on one thread, {rt(two)[0]:.1f} {rt(two)[1]} on the two loader threads")
+    if dec:
+        # The decoder they replaced (SDL_image, one decode at a time) no longer builds here: its
+        # figures were measured once, at the switch, on the same files (best of 40).
+        w("| decoding pictures with libpng / libjpeg (`bench_decode`); SDL_image before the switch: menu 28.1 ms, "
+          "page 6.4 ms (2027-01-02, one thread, measured once) | " + "; ".join(dec) + " |")
 
     text = open(a.readme).read()
     if BEGIN not in text or END not in text:

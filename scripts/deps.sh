@@ -5,6 +5,7 @@
 # PB_PLAYER_PACKAGES, what the player needs to build and run.
 PB_PACKAGES=(build-essential cmake pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev locales
   libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
@@ -12,6 +13,7 @@ PB_PACKAGES=(build-essential cmake pkg-config git python3
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri)
 PB_PLAYER_PACKAGES=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev
   libcurl4-openssl-dev libjsoncpp-dev libplist-dev fonts-dejavu-core
   libegl-dev libgles-dev)
 

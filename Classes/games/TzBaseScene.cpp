@@ -18,9 +18,8 @@ constexpr Seconds kTouchBackAfter = 0.3s;
 
 bool TzBaseScene::init() {
     if (!Layer::init()) return false;
-    stopOpen = true;
-    gamePaused = false;
     panel_ = Panel::Playing;
+    panelForbidden_ = false;
     // The replay dialog's own button, decoded now rather than when a game asks for the dialog.
     preload({"y10004.png"});
 
@@ -69,7 +68,6 @@ void TzBaseScene::setTouchEnabled(bool enabled) {
 }
 
 void TzBaseScene::takeTouchAway() {
-    stopOpen = false;
     // A finger down while the game listens: the game holds that touch.
     if (isTouchEnabled() && Engine::current().touch().isTouchActive()) touchTakenAway();
     Layer::setTouchEnabled(false);
@@ -77,8 +75,8 @@ void TzBaseScene::takeTouchAway() {
 
 void TzBaseScene::showStop() {
     if (!stopOpen) return;
-    takeTouchAway();
     panel_ = Panel::Opening;
+    takeTouchAway();
     if (Node* veil = getChildByTag(kVeilTag)) veil->runAction(show());
     Node* back = getChildByTag(kBackMenuTag);
     Node* go = getChildByTag(kContinueTag);
@@ -94,13 +92,11 @@ void TzBaseScene::showStop() {
 void TzBaseScene::pauseGame() {
     director().pause();
     audio().stopAllEffects();
-    gamePaused = true;
     panel_ = Panel::Paused;
 }
 
 void TzBaseScene::contineGame() {
-    if (!gamePaused) return;
-    gamePaused = false;
+    if (panel_ != Panel::Paused) return;
     panel_ = Panel::Closing;
     director().resume();
     audio().playEffect(kClick);
@@ -119,8 +115,7 @@ void TzBaseScene::nothingShow() {
 }
 
 void TzBaseScene::backSecondMenu() {
-    if (!gamePaused) return;
-    gamePaused = false;
+    if (panel_ != Panel::Paused) return;
     panel_ = Panel::Gone;
     director().resume();
     audio().stopAllEffects();
@@ -130,8 +125,8 @@ void TzBaseScene::backSecondMenu() {
 }
 
 void TzBaseScene::openTouch() {
-    stopOpen = true;
     panel_ = Panel::Playing;
+    panelForbidden_ = false;
     Layer::setTouchEnabled(true);
 }
 
@@ -144,7 +139,7 @@ void TzBaseScene::aginGame(float delay, int code) {
 void TzBaseScene::showAgin() {
     auto* scene = dynamic_cast<Scene*>(parent());
     if (!scene) return;
-    takeTouchAway();
     panel_ = Panel::Dialog;
+    takeTouchAway();
     TzAginScene::creatWithScene(scene, aginType);
 }

@@ -10,15 +10,19 @@
 //         void touchTakenAway() override;   // end a drag in progress
 //     };
 //
-// Panel states, frame by frame:
+// Panel states, frame by frame. The frame keeps the state alone; the flags are read from it:
 //
 //     state     stopOpen gamePaused director  entered by                 left by
-//     Playing   true     false      running   set-up, openTouch          showStop (stop button, back key)
+//     Playing   true*    false      running   set-up, openTouch          showStop (stop button, back key)
 //     Opening   false    false      running   showStop                   pauseGame, 1.15 s later
 //     Paused    false    true       paused    pauseGame                  contineGame, backSecondMenu
 //     Closing   false    false      running   contineGame                openTouch, 0.3 s later
 //     Gone      false    false      running   backSecondMenu
 //     Dialog    false    false      running   showAgin (replay dialog)
+//
+// * unless the game forbids the panel during a phase of its own: it clears stopOpen, and sets
+// it again to allow the panel, which only counts while playing (so the panel never opens
+// twice); openTouch allows it again too.
 //
 // Outside Playing the game's own touch handling is off. A game switches it with
 // setTouchEnabled (this class's, which hides the layer's): outside Playing the request does not
@@ -90,8 +94,35 @@ class TzBaseScene : public ScreenLayer {
     // The panel is opening, up or closing, or the game is being left or replayed.
     bool panelShown() const { return panel_ != Panel::Playing; }
 
-    bool stopOpen = true;
-    bool gamePaused = false;
+    // The stop button and the back key may open the panel: playing and not forbidden by the
+    // game. Assigning false forbids the panel, true allows it again.
+    class StopOpen {
+      public:
+        operator bool() const { return frame_.panel_ == Panel::Playing && !frame_.panelForbidden_; }
+        StopOpen& operator=(bool open) {
+            frame_.panelForbidden_ = !open;
+            return *this;
+        }
+        StopOpen(const StopOpen&) = delete;
+
+      private:
+        friend class TzBaseScene;
+        explicit StopOpen(TzBaseScene& frame) : frame_(frame) {}
+        TzBaseScene& frame_;
+    };
+    // The panel has paused the director.
+    class GamePaused {
+      public:
+        operator bool() const { return frame_.panel_ == Panel::Paused; }
+        GamePaused(const GamePaused&) = delete;
+
+      private:
+        friend class TzBaseScene;
+        explicit GamePaused(const TzBaseScene& frame) : frame_(frame) {}
+        const TzBaseScene& frame_;
+    };
+    StopOpen stopOpen{*this};
+    const GamePaused gamePaused{*this};
     int aginType = 0;
 
   protected:
@@ -105,4 +136,6 @@ class TzBaseScene : public ScreenLayer {
     eng::Point placeOf(const PanelPlace& place, bool down) const;
 
     Panel panel_ = Panel::Playing;
+    // The game's own phase forbids the panel (stopOpen cleared by the game).
+    bool panelForbidden_ = false;
 };

@@ -13,11 +13,6 @@ using namespace std::chrono_literals;
 namespace {
 constexpr Seconds kAnimalFrame = 0.2s;
 constexpr Seconds kCloudFrame = 0.15s;
-constexpr Seconds kIdleLimit = 2.0s;
-constexpr Seconds kSpiderWaitLimit = 1.5s;
-constexpr Seconds kLearnStealLimit = 5.0s;
-constexpr Seconds kQuizStealLimit = 1.8s;
-constexpr int kNoSpider = -1;
 constexpr Point kOffLeft{-252, 0};
 constexpr Point kParked{-285, 220};
 constexpr Point kSpiderParked{-285, 1200};
@@ -85,11 +80,6 @@ const std::array<AnimalData, TzMooncake::kAnimals> kAnimalTable{{
 constexpr std::array<const char*, 6> kActionWords{"chi",    "chibudao", "daiji",
                                                   "haochi", "xiangchi", "zhangzui"};
 
-constexpr std::array<const char*, TzMooncake::kWords> kWordSounds{
-    "mooncake-zhong.mp3", "mooncake-yue.mp3", "mooncake-xiao.mp3", "mooncake-kai.mp3", "mooncake-xin.mp3",
-    "mooncake-gao.mp3",   "mooncake-jie.mp3", "mooncake-bing.mp3", "mooncake-duo.mp3", "mooncake-qiu.mp3",
-};
-
 // Rows by cake count 2, 3, 4.
 using Places = std::array<Point, TzMooncake::kHolders>;
 const std::array<Places, 3> kHolderPlaces{{
@@ -111,12 +101,6 @@ const Places* placesFor(const std::array<Places, 3>& table, int cakeCount) {
     return cakeCount >= 2 && cakeCount <= 4 ? &table[size_t(cakeCount - 2)] : nullptr;
 }
 
-struct Stage {
-    int cakes;
-    int firstWord;  // entry of learnWords on holder 0
-};
-constexpr std::array<Stage, 3> kStages{{{3, 0}, {3, 3}, {4, 6}}};
-
 // The holders: z-orders at set-up; each spider sits just below its holder.
 constexpr std::array<int, TzMooncake::kHolders> kHolderZ{7, 9, 15, 13};
 constexpr std::array<int, TzMooncake::kHolders> kSpiderZ{6, 8, 14, 12};
@@ -131,9 +115,15 @@ Ptr<Action> hangDown(Point p, unsigned swings) {
 }
 }  // namespace
 
-const char* TzMooncake::wordSound(int id) {
-    return id >= 1 && id <= kWords ? kWordSounds[size_t(id - 1)] : "";
+uint32_t TzMooncake::EngineDraws::arc4random() {
+    return eng::random().arc4random();
 }
+
+long TzMooncake::EngineDraws::lrand48() {
+    return eng::random().lrand48();
+}
+
+TzMooncake::TzMooncake() : round_(draws_) {}
 
 TzMooncake::~TzMooncake() {
     // The page-view end and freeing the unused textures come from the toolkit's destructor;
@@ -158,16 +148,17 @@ bool TzMooncake::init() {
 
     addRows({
         {.picture = "game1_bj.jpg", .from = From::File, .fill = Fill::Window},
-        {.picture = "game1_home.png", .at = {976, 170}, .z = 1, .tag = kAnimalTag},
+        {.picture = "game1_home.png", .at = {976, 170}, .z = 1, .tag = kAnimalTag, .keep = &animal_},
         {.picture = "yCloud1.png",
          .at = {912, 154},
          .z = 5,
          .tag = kCloudTag,
          .scale = 1.3f,
-         .visible = false},
-        {.picture = "game1_qipao.png", .at = {953, 537}, .z = 2, .tag = kBubbleTag},
-        {.picture = "game1_laba.png", .at = {952, 570}, .z = 3, .tag = kHornTag},
-        {.picture = "game1_laba_3.png", .at = {952, 570}, .z = 4, .tag = kHornWavesTag},
+         .visible = false,
+         .keep = &cloud_},
+        {.picture = "game1_qipao.png", .at = {953, 537}, .z = 2, .tag = kBubbleTag, .keep = &bubble_},
+        {.picture = "game1_laba.png", .at = {952, 570}, .z = 3, .tag = kHornTag, .keep = &horn_},
+        {.picture = "game1_laba_3.png", .at = {952, 570}, .z = 4, .tag = kHornWavesTag, .keep = &hornWaves_},
     });
     cloudAnimation =
         Animation::createWithFrameNames(Animation::frameNames("yCloud%d.png", 1, 18), kCloudFrame);
@@ -176,9 +167,8 @@ bool TzMooncake::init() {
 
     voiceId = -1;
     initspiderAnimation();
-    animalIndex = kPirou;
     playAnimalAnimation(kPirou, kIdle);
-    idleRunning = true;
+    round_.idle(true);
 
     // The holders are plain nodes positioned by their centre; the cake is drawn from the
     // holder's lower-left corner.
@@ -193,13 +183,15 @@ bool TzMooncake::init() {
                 .anchor = {0, 0},
                 .z = 10,
                 .tag = kCakeTag});
+        holders_[size_t(i)].holder = node.get();
     }
     for (int i = 0; i < kHolders; ++i)
-        addRow(
-            {.picture = "game1_spider_koushui_1.png", .z = kSpiderZ[size_t(i)], .tag = kFirstSpiderTag + i});
+        addRow({.picture = "game1_spider_koushui_1.png",
+                .z = kSpiderZ[size_t(i)],
+                .tag = kFirstSpiderTag + i,
+                .keep = &holders_[size_t(i)].spider});
 
     initLearn();
-    learnStage = 0;
     audio().playEffect("g1-pangbai0.mp3");
     learnWord();
 
@@ -239,22 +231,6 @@ void TzMooncake::buildAnimal(ANIMAL_INDEX animal) {
     }
 }
 
-void TzMooncake::initpirouAnimation() {
-    buildAnimal(kPirou);
-}
-void TzMooncake::initdogAnimation() {
-    buildAnimal(kDog);
-}
-void TzMooncake::initelephantAnimation() {
-    buildAnimal(kElephant);
-}
-void TzMooncake::initrabbitAnimation() {
-    buildAnimal(kRabbit);
-}
-void TzMooncake::initmouseAnimation() {
-    buildAnimal(kMouse);
-}
-
 void TzMooncake::initspiderAnimation() {
     spiderAnimations.clear();
     const std::array<std::pair<const char*, int>, 4> spiders{{{"game1_spider_koushui_%d.png", 7},
@@ -291,11 +267,11 @@ void TzMooncake::mouseHappy() {
 }
 
 void TzMooncake::playKoushui() {
-    droolIds_.push_back(audio().playEffect("g1-liukoushui.mp3"));
+    audio().playEffect("g1-liukoushui.mp3");
 }
 
 void TzMooncake::playAnimalAnimation(ANIMAL_INDEX which, ANIMAL_ACTION action) {
-    Node* sprite = animal();
+    Node* sprite = animal_;
     if (!sprite || which < kPirou || which >= kAnimals) return;
     if (currentAnimalAction) {
         sprite->stopAction(currentAnimalAction.get());
@@ -311,57 +287,52 @@ void TzMooncake::playAnimalAnimation(ANIMAL_INDEX which, ANIMAL_ACTION action) {
         (this->*builders[size_t(which)])();
         atlasLoaded[size_t(which)] = true;
     }
+    if (action == kYummy) return;  // only the tail of eat
+    // Each action's voice line and how often its animation plays (0: until replaced).
+    struct Step {
+        const char* AnimalData::*voice;
+        unsigned times;
+    };
+    static constexpr std::array<Step, 6> kSteps{{{&AnimalData::eat, 2},
+                                                 {&AnimalData::miss, 5},
+                                                 {nullptr, 0},
+                                                 {nullptr, 1},
+                                                 {&AnimalData::want, 1},
+                                                 {&AnimalData::openMouth, 0}}};
     const AnimalData& data = kAnimalTable[size_t(which)];
     const auto& animations = animationsOf(which);
-    auto play = [&](ANIMAL_ACTION a) { return animate(animations[size_t(a)]); };
-    Ptr<Action> next;
-    switch (action) {
-        case kEat: {
-            voice(data.eat);
-            constexpr std::array<void (TzMooncake::*)(), kAnimals> happies{
-                &TzMooncake::pirouHappy, &TzMooncake::dogHappy, &TzMooncake::elephantHappy,
-                &TzMooncake::rabbitHappy, &TzMooncake::mouseHappy};
-            after(1s, [this, method = happies[size_t(which)]] { (this->*method)(); });
-            next = sequence(repeat(play(kEat), 2), repeat(play(kYummy), 1));
-            break;
-        }
-        case kMiss:
-            voice(data.miss);
-            next = repeat(play(kMiss), 5);
-            break;
-        case kIdle:
-            next = repeatForever(play(kIdle));
-            break;
-        case kWantToEat:
-            voice(data.want);
-            next = repeat(play(kWantToEat), 1);
-            break;
-        case kOpenMouth:
-            voice(data.openMouth);
-            next = repeatForever(play(kOpenMouth));
-            break;
-        case kYummy:
-            return;  // only the tail of eat
+    auto play = [&](ANIMAL_ACTION a) -> Ptr<Action> {
+        auto once = animate(animations[size_t(a)]);
+        const unsigned times = kSteps[size_t(a)].times;
+        return times == 0 ? Ptr<Action>(repeatForever(once)) : Ptr<Action>(repeat(once, times));
+    };
+    const Step& step = kSteps[size_t(action)];
+    if (step.voice) voice(data.*step.voice);
+    Ptr<Action> next = play(action);
+    if (action == kEat) {
+        // Two eat cycles, one yummy cycle; the happy sound 1 s in.
+        constexpr std::array<void (TzMooncake::*)(), kAnimals> happies{
+            &TzMooncake::pirouHappy, &TzMooncake::dogHappy, &TzMooncake::elephantHappy,
+            &TzMooncake::rabbitHappy, &TzMooncake::mouseHappy};
+        after(1s, [this, method = happies[size_t(which)]] { (this->*method)(); });
+        next = sequence(next, play(kYummy));
     }
     currentAnimalAction = next;
     sprite->runAction(next);
 }
 
 void TzMooncake::randomAnimal() {
-    ANIMAL_INDEX next = animalIndex;
-    while (next == animalIndex) next = ANIMAL_INDEX(eng::random().arc4random() % kAnimals);
-    animalIndex = next;
-    playAnimalAnimation(animalIndex, kIdle);
-    idleRunning = true;
+    playAnimalAnimation(ANIMAL_INDEX(round_.nextAnimal()), kIdle);
 }
 
 Point TzMooncake::getMouthPos() const {
-    if (animalIndex < kPirou || animalIndex >= kAnimals) return {800, 173};
-    return kAnimalTable[size_t(animalIndex)].mouth;
+    const ANIMAL_INDEX shown = animalIndex();
+    if (shown < kPirou || shown >= kAnimals) return {800, 173};
+    return kAnimalTable[size_t(shown)].mouth;
 }
 
 void TzMooncake::cakeInMouth(Point p) {
-    if (touchNode) touchNode->setVisible(false);
+    if (const int held = round_.held(); held >= 0) holders_[size_t(held)].holder->setVisible(false);
     if (flyingCake) {
         flyingCake->stopAllActions();
         removeChild(flyingCake, true);
@@ -370,87 +341,75 @@ void TzMooncake::cakeInMouth(Point p) {
     flyingCake =
         addRow({.picture = "game1_yuebing.png", .at = p, .z = kFlyingCakeTag, .tag = kFlyingCakeTag});
     if (flyingCake) flyingCake->runAction(spawn(moveTo(0.2s, getMouthPos()), scaleTo(0.2s, 0.0f)));
-    playAnimalAnimation(animalIndex, kEat);
+    playAnimalAnimation(animalIndex(), kEat);
 }
 
 // --- cakes and words -----------------------------------------------------------------------
 
 void TzMooncake::resetMooncake() {
-    const Places* places = placesFor(kHolderPlaces, cakeCount);
+    const Places* places = placesFor(kHolderPlaces, round_.cakeCount());
     if (!places) return;
-    for (int i = 0; i < kHolders; ++i)
-        if (Node* h = holder(i)) h->setPosition((*places)[size_t(i)]);
+    for (size_t i = 0; i < holders_.size(); ++i) holders_[i].holder->setPosition((*places)[i]);
 }
 
 void TzMooncake::resetPos() {
-    const Places* places = placesFor(kSpiderWaiting, cakeCount);
+    const Places* places = placesFor(kSpiderWaiting, round_.cakeCount());
     if (!places) return;
     resetMooncake();
-    for (int i = 0; i < kHolders; ++i)
-        if (Node* s = spider(i)) s->setPosition((*places)[size_t(i)]);
+    for (size_t i = 0; i < holders_.size(); ++i) holders_[i].spider->setPosition((*places)[i]);
 }
 
-void TzMooncake::putWord(int holderIndex, int wordId) {
-    Node* h = holder(holderIndex);
-    if (!h) return;
-    if (Node* old = h->getChildByTag(kWordTag)) h->removeChild(old, true);
-    char frame[32];
-    std::snprintf(frame, sizeof frame, "game_%d.png", wordId);
-    addRow({.picture = frame, .parent = h, .anchor = {0, 0}, .z = kWordTag, .tag = kWordTag});
-}
-
-template <size_t N>
-void TzMooncake::drawDistinct(std::array<int, N>& out) {
-    out.fill(0);
-    for (size_t i = 0; i < N; ++i) {
-        int id = 0;
-        bool fresh = false;
-        while (!fresh) {
-            id = int(eng::random().arc4random() % kWords) + 1;
-            fresh = true;
-            for (size_t j = 0; j < i; ++j) fresh = fresh && out[j] != id;
-        }
-        out[i] = id;
+void TzMooncake::putWords(const FeedingRound::Words& words) {
+    for (size_t i = 0; i < holders_.size(); ++i) {
+        if (words[i] == 0) continue;
+        Node* holder = holders_[i].holder;
+        if (Node* old = holder->getChildByTag(kWordTag)) holder->removeChild(old, true);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "game_%d.png", words[i]);
+        addRow({.picture = frame, .parent = holder, .anchor = {0, 0}, .z = kWordTag, .tag = kWordTag});
     }
 }
 
+void TzMooncake::showBoard() {
+    for (const HolderView& view : holders_) {
+        view.holder->setVisible(true);
+        view.spider->setVisible(true);
+    }
+}
+
+void TzMooncake::showQuestionSigns(bool shown) {
+    for (Sprite* sign : {bubble_, horn_, hornWaves_})
+        if (sign) sign->setVisible(shown);
+}
+
 void TzMooncake::initLearn() {
-    learnMode = true;
-    drawDistinct(learnWords);
+    round_.initLearn();
 }
 
 void TzMooncake::initArry() {
-    learnMode = false;
-    drawDistinct(quizWords);
+    round_.initArry();
 }
 
 void TzMooncake::playVoiceById(int id) {
-    if (id < 1 || id > kWords) return;
-    audio().playEffect(wordSound(id));
-    if (Node* waves = getChildByTag(kHornWavesTag)) waves->runAction(repeat(animate(hornAnimation), 2));
+    const std::string_view sound = FeedingRound::wordSound(id);
+    if (sound.empty()) return;
+    audio().playEffect(std::string(sound));
+    if (hornWaves_) hornWaves_->runAction(repeat(animate(hornAnimation), 2));
 }
 
 // --- learning and quiz ---------------------------------------------------------------------
 
 void TzMooncake::learnWord() {
-    for (int tag : {kBubbleTag, kHornTag, kHornWavesTag})
-        if (Node* n = getChildByTag(tag)) n->setVisible(false);
-    if (stageClean) ++learnStage;
-    stageClean = true;
-    if (learnStage <= 3) {
+    showQuestionSigns(false);
+    const FeedingRound::Stage stage = round_.learnWord();
+    if (stage.announce) {
         audio().playEffect("g1-mooncake.mp3");
-        for (int i = 0; i < kHolders; ++i) {
-            if (Node* h = holder(i)) h->setVisible(true);
-            if (Node* s = spider(i)) s->setVisible(true);
-        }
+        showBoard();
     }
-    if (learnStage >= 1 && learnStage <= 3) {
-        const Stage& stage = kStages[size_t(learnStage - 1)];
-        cakeCount = cakesLeft = stage.cakes;
+    if (stage.cakes > 0) {
         resetPos();
-        for (int i = 0; i < stage.cakes; ++i) putWord(i, learnWords[size_t(stage.firstWord + i)]);
-    } else if (learnStage == 4) {
-        learnMode = false;
+        putWords(stage.words);
+    } else if (stage.learningOver) {
         audio().playEffect("g1-pangbai.mp3");
         after(4s, [this] { playGame(); });
     }
@@ -458,25 +417,16 @@ void TzMooncake::learnWord() {
 
 void TzMooncake::playGame() {
     audio().playEffect("g1-mooncake.mp3");
-    for (int tag : {kBubbleTag, kHornTag, kHornWavesTag})
-        if (Node* n = getChildByTag(tag)) n->setVisible(true);
-    for (int i = 0; i < kHolders; ++i) {
-        if (Node* h = holder(i)) h->setVisible(true);
-        if (Node* s = spider(i)) s->setVisible(true);
-    }
-    const int r = int(eng::random().arc4random() % 3);
-    cakeCount = cakesLeft = r + 2;
+    showQuestionSigns(true);
+    showBoard();
+    const FeedingRound::Question question = round_.playGame();
     resetPos();
-    initArry();
-    for (int i = 0; i < kHolders; ++i) putWord(i, quizWords[size_t(i)]);
-    const uint32_t draw = eng::random().arc4random();
-    answerIndex = cakeCount == 2 ? int(draw & 1) : cakeCount == 3 ? int(draw % 3) : int(draw & 3);
-    answered = false;
-    playVoiceById(quizWords[size_t(answerIndex)]);
+    putWords(question.words);
+    playVoiceById(question.words[size_t(question.answer)]);
 }
 
 Point TzMooncake::getSpiderPosByIndex(int index, bool up) const {
-    const Places* places = placesFor(kSpiderHanging, cakeCount);
+    const Places* places = placesFor(kSpiderHanging, round_.cakeCount());
     if (!places || index < 0 || index >= kHolders) return kOffLeft;
     const Point p = (*places)[size_t(index)];
     if (p == kOffLeft) return kOffLeft;
@@ -485,179 +435,97 @@ Point TzMooncake::getSpiderPosByIndex(int index, bool up) const {
 
 // --- spiders -------------------------------------------------------------------------------
 
-bool TzMooncake::spiderCanTake(int index) const {
-    const Node* h = holder(index);
-    return index >= 0 && index < cakeCount && h && h->isVisible() && h != touchNode;
-}
-
 void TzMooncake::comeSpider() {
-    spiderWaitRunning = false;
-    spiderWait.reset();
-    if (cakesLeft == 0) {
-        learnWord();
-        spiderWaitRunning = true;
-        return;
-    }
-    bool anyInPlay = false;
-    for (int i = 0; i < cakeCount && i < kHolders; ++i)
-        anyInPlay = anyInPlay || (holder(i) && holder(i)->isVisible());
-    if (!anyInPlay) {
-        learnWord();
-        return;
-    }
-    // One spider at a time; and none for the cake in the child's hand.
-    if (stealRunning) return;
-    bool anyFree = false;
-    for (int i = 0; i < cakeCount && i < kHolders; ++i) anyFree = anyFree || spiderCanTake(i);
-    if (!anyFree) return;
-    // Drawn again until the cake can be taken; bounded, then the first such cake.
-    constexpr int kMaxDraws = 64;
-    int choice = kNoSpider;
-    for (int draws = 0; draws < kMaxDraws && choice == kNoSpider; ++draws) {
-        const int drawn = int(eng::random().arc4random() % uint32_t(cakeCount));
-        if (spiderCanTake(drawn)) choice = drawn;
-    }
-    for (int i = 0; choice == kNoSpider && i < cakeCount; ++i)
-        if (spiderCanTake(i)) choice = i;
-    spiderIndex = choice;
-
-    const Point p = getSpiderPosByIndex(spiderIndex, false);
-    Node* s = spider(spiderIndex);
-    s->runAction(repeat(animate(spiderAnimations[kDrool]), 5));
-    s->runAction(hangDown(p, 3));
-    stealRunning = true;
-    stopDrool();
-    droolAction_ =
-        Ptr<Action>(runAction(repeat(sequence(delay(0.9s), callFunc([this] { playKoushui(); })), 4)));
-}
-
-void TzMooncake::stopDrool() {
-    if (droolAction_) {
-        stopAction(droolAction_.get());
-        droolAction_ = nullptr;
-    }
-    for (int id : droolIds_)
-        if (id >= 0) audio().stopEffect(id);
-    droolIds_.clear();
+    const FeedingRound::Come come = round_.comeSpider();
+    if (come.kind == FeedingRound::Come::StageOver) learnWord();
+    if (come.kind != FeedingRound::Come::Spider) return;
+    Sprite* spider = holders_[size_t(come.spider)].spider;
+    spider->runAction(repeat(animate(spiderAnimations[kDrool]), 5));
+    spider->runAction(hangDown(getSpiderPosByIndex(come.spider, false), 3));
+    // The drool is the layer's: a chase or a steal stops the spider, not its four drools.
+    runAction(repeat(sequence(delay(0.9s), callFunc([this] { playKoushui(); })), 4));
 }
 
 void TzMooncake::playSpider() {
     TzBaseScene::setTouchEnabled(false);
-    if (cakeCount >= 2 && cakeCount <= 4) {
-        for (int index = 0; index < kHolders; ++index) {
-            Node* s = spider(index);
-            if (!s) continue;
-            s->stopAllActions();
-            // A spider beyond the cakes in play hangs from (-252, 0), off the left edge; it
-            // draws its delay like the others, so the draws after it stay in order.
-            const Point p = getSpiderPosByIndex(index, false);
-            const double d = double(eng::random().lrand48()) * (1.0 / 2147483648.0) * 0.5;
-            s->runAction(repeat(animate(spiderAnimations[kEyes]), 1));
-            s->runAction(sequence(delay(Seconds(d)), hangDown(p, 1)));
-        }
+    const auto delays = round_.spidersCome();
+    const int cakes = round_.cakeCount();
+    if (cakes < 2 || cakes > kHolders) return;
+    for (int index = 0; index < kHolders; ++index) {
+        Sprite* spider = holders_[size_t(index)].spider;
+        spider->stopAllActions();
+        // A spider beyond the cakes in play hangs from (-252, 0), off the left edge.
+        spider->runAction(repeat(animate(spiderAnimations[kEyes]), 1));
+        spider->runAction(
+            sequence(delay(delays[size_t(index)]), hangDown(getSpiderPosByIndex(index, false), 1)));
     }
-    stealRunning = true;
-    idleTime.reset();
 }
 
 void TzMooncake::steal() {
     audio().playEffect("g1-thief.mp3");
-    if (learnMode) {
-        stopDrool();
-        if (Node* s = spider(spiderIndex)) {
-            s->stopAllActions();
-            s->runAction(repeat(animate(spiderAnimations[kSneakAway]), 2));
-            s->runAction(moveTo(1.5s, getSpiderPosByIndex(spiderIndex, true)));
+    const FeedingRound::Steal stolen = round_.steal();
+    auto sneakAway = [this](Sprite* spider) {
+        spider->stopAllActions();
+        spider->runAction(repeat(animate(spiderAnimations[kSneakAway]), 2));
+    };
+    if (stolen.learning) {
+        if (stolen.spider >= 0 && stolen.spider < kHolders) {
+            const HolderView& view = holders_[size_t(stolen.spider)];
+            sneakAway(view.spider);
+            view.spider->runAction(moveTo(1.5s, getSpiderPosByIndex(stolen.spider, true)));
+            if (stolen.cakeTaken) view.holder->setVisible(false);
         }
-        // Only a cake still on the board is taken (one fed meanwhile has gone already).
-        if (Node* h = holder(spiderIndex); h && h->isVisible()) {
-            h->setVisible(false);
-            if (cakesLeft > 0) --cakesLeft;
-            stageClean = false;
-        }
-        spiderIndex = kNoSpider;
     } else {
-        for (int i = 0; i < kHolders; ++i) {
-            if (Node* s = spider(i)) {
-                s->stopAllActions();
-                s->runAction(repeat(animate(spiderAnimations[kSneakAway]), 2));
-                Action* move = s->runAction(moveBy(1.5s, {0, 768}));
-                if (i == kHolders - 1) stealMove = Ptr<Action>(move);
-            }
-            if (Node* h = holder(i)) h->setVisible(false);
+        for (const HolderView& view : holders_) {
+            sneakAway(view.spider);
+            stealMove = Ptr<Action>(view.spider->runAction(moveBy(1.5s, {0, 768})));
+            view.holder->setVisible(false);
         }
     }
-    playAnimalAnimation(animalIndex, kMiss);
-    idleRunning = false;
-    stealTime.reset();
-    stealRunning = false;
-    spiderWaitRunning = true;
+    playAnimalAnimation(animalIndex(), kMiss);
 }
 
 void TzMooncake::chase() {
     audio().playEffect("g1-domn.mp3");
-    stopDrool();
-    if (Node* s = spider(spiderIndex)) {
-        s->stopAllActions();
-        s->runAction(moveTo(1s, getSpiderPosByIndex(spiderIndex, true)));
-        s->runAction(repeat(animate(spiderAnimations[kFlee]), 2));
-    }
-    stealRunning = false;
-    stealTime.reset();
+    const int index = round_.spiderOut();
+    if (index < 0 || index >= kHolders) return;
+    Sprite* spider = holders_[size_t(index)].spider;
+    spider->stopAllActions();
+    spider->runAction(moveTo(1s, getSpiderPosByIndex(index, true)));
+    spider->runAction(repeat(animate(spiderAnimations[kFlee]), 2));
 }
 
 // --- touch ---------------------------------------------------------------------------------
 
-bool TzMooncake::isHolder(const Node* node) const {
-    return node && node->tag() >= kFirstHolderTag && node->tag() < kFirstHolderTag + kHolders &&
-           node->parent() == this;
-}
-
 bool TzMooncake::onTouchBegan(const Touch& touch) {
     const Point p = touchPoint(touch);
-    // The spider of the last cake chosen, in learning mode. A chased spider keeps its index
-    // until the next one comes, so touching its cake again sends it up once more.
-    auto spiderOut = [this] { return learnMode && spiderIndex != kNoSpider; };
-    if (hitsTag(kHornTag, p)) {
-        if (!learnMode) playVoiceById(quizWords[size_t(answerIndex)]);
+    if (hits(Target::node(horn_), p)) {
+        if (!round_.learnMode()) playVoiceById(round_.quizWords()[size_t(round_.answerIndex())]);
         return true;
     }
     for (int i = 0; i < kHolders; ++i) {
-        Node* h = holder(i);
-        if (!h || !h->isVisible() || !hits(Target::node(h), p)) continue;
-        // The quiz takes one drop a question.
-        if (!learnMode && answered) return true;
-        spiderWaitRunning = false;
-        spiderWait.reset();
-        touchNode = h;
-        reorderChild(h, kTouchedHolderZ);
-        if (learnMode) {
-            const int firstWord =
-                learnStage >= 1 && learnStage <= 3 ? kStages[size_t(learnStage - 1)].firstWord : 0;
-            if (firstWord + i < kWords) playVoiceById(learnWords[size_t(firstWord + i)]);
-            if (spiderOut() && i == spiderIndex) chase();
-        }
+        Node* holder = holders_[size_t(i)].holder;
+        if (!holder->isVisible() || !hits(Target::node(holder), p)) continue;
+        const FeedingRound::Pick pick = round_.pickCake(i);
+        if (!pick.taken) return true;
+        reorderChild(holder, kTouchedHolderZ);
+        if (pick.word != 0) playVoiceById(pick.word);
+        if (pick.chased) chase();
         return true;
     }
     for (int i = 0; i < kHolders; ++i) {
-        Node* s = spider(i);
-        if (!s || !hits(Target::node(s), p)) continue;
-        touchNode = s;
-        if (spiderOut() && i == spiderIndex) chase();
+        if (!hits(Target::node(holders_[size_t(i)].spider), p)) continue;
+        if (round_.touchSpider(i)) chase();
         return true;
     }
-    // While a quiz answer plays out the animal stays: a new animal would cut the eating short
-    // and the next question would never come.
-    if (hitsTag(kAnimalTag, p) && (learnMode || !answered)) {
+    if (hits(Target::node(animal_), p) && round_.animalTouchable()) {
         TzBaseScene::setTouchEnabled(false);
         if (cloudAction && !cloudAction->isDone()) return true;
-        touchNode = animal();
-        Node* cloud = getChildByTag(kCloudTag);
-        if (cloud) {
-            cloud->setVisible(true);
+        if (cloud_) {
+            cloud_->setVisible(true);
             cloudAction = animate(cloudAnimation);
-            cloud->stopAllActions();
-            cloud->runAction(cloudAction);
+            cloud_->stopAllActions();
+            cloud_->runAction(cloudAction);
         }
         after(1s, [this] { randomAnimal(); });
     }
@@ -665,58 +533,46 @@ bool TzMooncake::onTouchBegan(const Touch& touch) {
 }
 
 void TzMooncake::onTouchMoved(const Touch& touch) {
-    if (!isHolder(touchNode)) return;
-    touchNode->setPosition(touchPoint(touch));
-    if (!dragStarted) {
-        playAnimalAnimation(animalIndex, kOpenMouth);
-        idleRunning = false;
-        dragStarted = true;
-    }
+    const int held = round_.held();
+    if (held < 0) return;
+    holders_[size_t(held)].holder->setPosition(touchPoint(touch));
+    if (round_.moveCake()) playAnimalAnimation(animalIndex(), kOpenMouth);
 }
 
 void TzMooncake::onTouchEnded(const Touch& touch) {
     const Point p = touchPoint(touch);
-    if (isHolder(touchNode)) dropHolder(p, hitsTag(kAnimalTag, p));
+    if (round_.held() >= 0) dropHolder(p, hits(Target::node(animal_), p));
     finishTouch();
 }
 
 void TzMooncake::touchTakenAway() {
-    if (isHolder(touchNode)) dropHolder({}, false);
+    if (round_.held() >= 0) dropHolder({}, false);
     finishTouch();
 }
 
 void TzMooncake::dropHolder(Point p, bool onAnimal) {
-    if (!onAnimal) {
-        playAnimalAnimation(animalIndex, kIdle);
-        idleRunning = true;
-        return;
-    }
-    if (learnMode) {
-        cakeInMouth(p);
-        idleRunning = false;
-        if (cakesLeft > 0) --cakesLeft;
-    } else if (touchNode->tag() == answerIndex + kFirstHolderTag) {
-        answered = true;
-        TzBaseScene::setTouchEnabled(false);
-        cakeInMouth(p);
-        idleRunning = false;
-        nextPending = true;
-    } else {
-        answered = true;
-        playAnimalAnimation(animalIndex, kIdle);
-        idleRunning = true;
-        playSpider();
-        stealRunning = true;
-        audio().playEffect("g1-wrong.mp3");
+    switch (round_.dropCake(onAnimal)) {
+        case FeedingRound::Drop::Back:
+            playAnimalAnimation(animalIndex(), kIdle);
+            break;
+        case FeedingRound::Drop::Eaten:
+            cakeInMouth(p);
+            break;
+        case FeedingRound::Drop::Right:
+            TzBaseScene::setTouchEnabled(false);
+            cakeInMouth(p);
+            break;
+        case FeedingRound::Drop::Wrong:
+            playAnimalAnimation(animalIndex(), kIdle);
+            playSpider();
+            audio().playEffect("g1-wrong.mp3");
+            break;
     }
 }
 
 void TzMooncake::finishTouch() {
     resetMooncake();
-    touchNode = nullptr;
-    dragStarted = false;
-    spiderWaitRunning = true;
-    spiderWait.reset();
+    round_.touchEnded();
 }
 
 // --- per frame -----------------------------------------------------------------------------
@@ -724,32 +580,27 @@ void TzMooncake::finishTouch() {
 void TzMooncake::update(Seconds dt) {
     if (cloudAction && cloudAction->isDone()) {
         TzBaseScene::setTouchEnabled(true);
-        if (Node* cloud = getChildByTag(kCloudTag)) cloud->setVisible(false);
+        if (cloud_) cloud_->setVisible(false);
         cloudAction = nullptr;
     }
     if (currentAnimalAction && currentAnimalAction->isDone()) {
         currentAnimalAction = nullptr;
-        playAnimalAnimation(animalIndex, kIdle);
-        idleRunning = true;
-        if (learnMode) {
-            if (cakesLeft == 0) learnWord();
-        } else if (nextPending) {
-            playGame();
-            TzBaseScene::setTouchEnabled(true);
-            nextPending = false;
+        playAnimalAnimation(animalIndex(), kIdle);
+        switch (round_.animalDone()) {
+            case FeedingRound::AfterAnimal::NextStage:
+                learnWord();
+                break;
+            case FeedingRound::AfterAnimal::NextQuestion:
+                playGame();
+                TzBaseScene::setTouchEnabled(true);
+                break;
+            case FeedingRound::AfterAnimal::Nothing:
+                break;
         }
     }
-    if (idleRunning && idleTime.advance(dt, kIdleLimit)) {
-        playAnimalAnimation(animalIndex, kWantToEat);
-        idleTime.reset();
-        idleRunning = false;
-    }
-    if (spiderWaitRunning && spiderWait.advance(dt, kSpiderWaitLimit)) {
-        spiderWait.reset();
-        if (learnMode) comeSpider();
-    }
-    const Seconds limit = learnMode ? kLearnStealLimit : kQuizStealLimit;
-    if (stealRunning && stealTime.advance(dt, limit)) steal();
+    if (round_.idleTick(dt)) playAnimalAnimation(animalIndex(), kWantToEat);
+    if (round_.spiderWaitTick(dt)) comeSpider();
+    if (round_.stealTick(dt)) steal();
     if (stealMove && stealMove->isDone()) {
         stealMove = nullptr;
         playGame();

@@ -5,13 +5,14 @@
 // then an endless quiz (a word is spoken, only its cake may be fed, a wrong cake sends every
 // spider). Tapping the animal changes it behind a cloud puff.
 //
-// Randomness, in the order it is drawn (all from eng::random(), so a seeded run repeats):
-// the learning order of the ten words at set-up; the spider's cake (learning); per question
-// the cake count, the four quiz words and the spoken one; the spiders' delays after a wrong
-// cake; the next animal after a tap.
+// The rules (stages, quiz, spiders, timers, the draws in their order) are FeedingRound's; this
+// layer holds a view record per cake holder (the holder with its cake and word, and the spider
+// that goes after it) and turns the round's answers into actions and sounds. Its random numbers
+// come from the engine's source, handed to the round, so a seeded run repeats.
 #include <array>
 #include <vector>
 
+#include "FeedingRound.hpp"
 #include "TzBaseScene.hpp"
 #include "engine/resources/Animation.hpp"
 
@@ -31,10 +32,10 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
         kFirstSpiderTag = 12,  // spiders 12 to 15
         kFlyingCakeTag = 17,
     };
-    static constexpr int kHolders = 4;
-    static constexpr int kWords = 10;
-    static constexpr int kAnimals = 5;
+    static constexpr int kHolders = FeedingRound::kHolders;
+    static constexpr int kAnimals = FeedingRound::kAnimals;
 
+    TzMooncake();
     ~TzMooncake() override;
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
@@ -45,17 +46,12 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     // --- animals, cakes, feeding ----------------------------------------------------
     void playAnimalAnimation(ANIMAL_INDEX animal, ANIMAL_ACTION action);
     void randomAnimal();
-    void initpirouAnimation();
-    void initdogAnimation();
-    void initelephantAnimation();
-    void initrabbitAnimation();
-    void initmouseAnimation();
+    void initpirouAnimation() { buildAnimal(kPirou); }
+    void initdogAnimation() { buildAnimal(kDog); }
+    void initelephantAnimation() { buildAnimal(kElephant); }
+    void initrabbitAnimation() { buildAnimal(kRabbit); }
+    void initmouseAnimation() { buildAnimal(kMouse); }
     void initspiderAnimation();
-    void pirouHappy();
-    void dogHappy();
-    void elephantHappy();
-    void rabbitHappy();
-    void mouseHappy();
     void playKoushui();
     eng::Point getMouthPos() const;
     void cakeInMouth(eng::Point p);
@@ -72,45 +68,12 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
     void comeSpider();
     void playSpider();
 
-    // Word id (1-10) -> its sound; "" for other ids.
-    static const char* wordSound(int id);
-    eng::Node* holder(int index) const { return getChildByTag(kFirstHolderTag + index); }
-    eng::Node* spider(int index) const { return getChildByTag(kFirstSpiderTag + index); }
-    eng::Node* animal() const { return getChildByTag(kAnimalTag); }
-
-    // The learning order of the ten ids, and the four ids of the quiz question: the game's own.
-    std::array<int, kWords> learnWords{};
-    std::array<int, kHolders> quizWords{};
-
-    std::vector<eng::Ptr<eng::Animation>> pirouAnimations, dogAnimations, elephantAnimations,
-        rabbitAnimations, mouseAnimations;
-    std::vector<eng::Ptr<eng::Animation>> spiderAnimations;
-    eng::Ptr<eng::Animation> cloudAnimation, hornAnimation;
-    eng::Ptr<eng::Action> cloudAction;
-    eng::Ptr<eng::Action> currentAnimalAction;
-    ANIMAL_INDEX animalIndex = kPirou;
-    eng::Node* touchNode = nullptr;
-    eng::Sprite* flyingCake = nullptr;
-    int answerIndex = 0;
-    int spiderIndex = -1;
-    int cakeCount = 0;
-    int cakesLeft = 0;
-    bool learnMode = false;
-    bool stageClean = true;
-    int learnStage = 0;
-    bool dragStarted = false;
-    bool idleRunning = true;
-    Stopwatch idleTime;
-    bool spiderWaitRunning = true;
-    Stopwatch spiderWait;
-    bool stealRunning = false;
-    Stopwatch stealTime;
-    bool nextPending = false;
-    std::array<bool, kAnimals> atlasLoaded{};
-    eng::Ptr<eng::Action> stealMove;
-    int voiceId = -1;
-    // Quiz: a drop has been answered (right or wrong); no cake is picked until the next question.
-    bool answered = false;
+    // The happy sound of each animal, 1 s after it began to eat.
+    void pirouHappy();
+    void dogHappy();
+    void elephantHappy();
+    void rabbitHappy();
+    void mouseHappy();
 
   protected:
     // The panel opens mid-drag: the cake goes back as if it had been let go elsewhere.
@@ -118,26 +81,53 @@ class TzMooncake : public Screen<TzMooncake, TzBaseScene> {
 
   private:
     enum SpiderAction { kDrool = 0, kSneakAway = 1, kFlee = 2, kEyes = 3 };
+    // The engine's random source, as the round draws from it.
+    class EngineDraws : public FeedingRound::Draws {
+      public:
+        uint32_t arc4random() override;
+        long lrand48() override;
+    };
+    // What shows one cake of the round: its holder (cake and word inside) and its spider.
+    struct HolderView {
+        eng::Node* holder = nullptr;
+        eng::Sprite* spider = nullptr;
+    };
+
     void buildAnimal(ANIMAL_INDEX animal);
     std::vector<eng::Ptr<eng::Animation>>& animationsOf(ANIMAL_INDEX animal);
     void happy(ANIMAL_INDEX animal);
     // A voice line of the animal: cuts the previous one short.
     void voice(const char* file);
-    void putWord(int holderIndex, int wordId);
-    // Draws distinct ids 1-10 into `out` (rejection: drawing again until new).
-    template <size_t N>
-    static void drawDistinct(std::array<int, N>& out);
-    // The holder index the spider can go after: in play, visible, not in the child's hand.
-    bool spiderCanTake(int index) const;
+    void putWords(const FeedingRound::Words& words);
+    // Holders and spiders shown again (a stage or a question begins).
+    void showBoard();
+    void showQuestionSigns(bool shown);
+    ANIMAL_INDEX animalIndex() const { return ANIMAL_INDEX(round_.animal()); }
     void steal();
     void chase();
-    // The drool of the spider now out stops: its remaining repeats and the sounds playing.
-    void stopDrool();
-    // The end of a touch that held a holder, dropped at `p` (onAnimal: over the animal).
+    // The end of a touch that held a cake, dropped at `p` (onAnimal: over the animal).
     void dropHolder(eng::Point p, bool onAnimal);
     void finishTouch();
-    bool isHolder(const eng::Node* node) const;
 
-    eng::Ptr<eng::Action> droolAction_;
-    std::vector<int> droolIds_;  // the drools of the spider now out
+    EngineDraws draws_;
+    FeedingRound round_;
+
+    std::vector<eng::Ptr<eng::Animation>> pirouAnimations, dogAnimations, elephantAnimations,
+        rabbitAnimations, mouseAnimations;
+    std::vector<eng::Ptr<eng::Animation>> spiderAnimations;
+    eng::Ptr<eng::Animation> cloudAnimation, hornAnimation;
+    eng::Ptr<eng::Action> cloudAction;
+    eng::Ptr<eng::Action> currentAnimalAction;
+    eng::Ptr<eng::Action> stealMove;
+    std::array<bool, kAnimals> atlasLoaded{};
+    int voiceId = -1;
+
+    std::array<HolderView, kHolders> holders_{};
+    eng::Sprite* animal_ = nullptr;
+    eng::Sprite* cloud_ = nullptr;
+    // The question's signs: the bubble, the horn (touched to hear the word again), its waves.
+    eng::Sprite* bubble_ = nullptr;
+    eng::Sprite* horn_ = nullptr;
+    eng::Sprite* hornWaves_ = nullptr;
+    eng::Sprite* flyingCake = nullptr;
 };

@@ -3,13 +3,13 @@
 #include "AdSeam.hpp"
 #include "JNItools.hpp"
 #include "ScreenRegistry.hpp"
+#include "TzCommendSprite.hpp"
 #include "TzGameMenuScene.hpp"
 #include "TzParentReadScene.hpp"
 #include "TzUmeng.hpp"
 #include "engine/Engine.hpp"
 #include "engine/actions/Action.hpp"
 #include "engine/resources/Animation.hpp"
-#include "TzCommendSprite.hpp"
 
 using namespace eng;
 using namespace std::chrono_literals;
@@ -112,6 +112,16 @@ void TzMainMenuScene::onEnter() {
     runAction(sequence(delay(1s), callFunc([this] { showads(); })));
     setKeypadEnabled(true);
     Layer::onEnter();
+    // Entering while the director is paused (the intro movie ended while the app was in the
+    // background): the app makes no sound while away, so the music starts with the menu's
+    // first running frame after the return, as its ad check counts running time only.
+    if (director().isPaused())
+        runAction(callFunc([this] { playMusic(); }));
+    else
+        playMusic();
+}
+
+void TzMainMenuScene::playMusic() {
     audio().playBackgroundMusic(kMusic, true);
     audio().setBackgroundMusicVolume(0.7f);
 }

@@ -34,6 +34,8 @@ class TzMainMenuScene : public Screen<TzMainMenuScene> {
     bool flag = false;
 
   private:
+    // The menu's track, "bgmusic4.mp3" looping at volume 0.7.
+    void playMusic();
     void pressGames();
     void pressStory();
     void pressMore();

@@ -66,7 +66,8 @@ bool TzStoyBaseScene::init() {
     if (!Layer::init()) return false;
     const Size win = director().visibleSize();
 
-    homeItem = addButton(kHomeImage, kHomeImage, {50, 720}, kHomeZ, Node::kNoTag, [this] { homeMenuClick(); });
+    homeItem =
+        addButton(kHomeImage, kHomeImage, {50, 720}, kHomeZ, Node::kNoTag, [this] { homeMenuClick(); });
 
     Sprite* next = addRow({.picture = kArrowImage, .from = From::File, .z = kArrowZ, .tag = kNextArrowTag});
     next->setPosition(win.width - next->contentSize().width / 2, 37);
@@ -80,6 +81,16 @@ bool TzStoyBaseScene::init() {
 void TzStoyBaseScene::onEnter() {
     Layer::onEnter();
     setKeypadEnabled(true);
+}
+
+void TzStoyBaseScene::onExitTransitionDidStart() {
+    Layer::onExitTransitionDidStart();
+    markReplaced();
+}
+
+void TzStoyBaseScene::onExit() {
+    markReplaced();
+    Layer::onExit();
 }
 
 void TzStoyBaseScene::registerWithTouchDispatcher() {
@@ -113,9 +124,9 @@ void TzStoyBaseScene::leaveBy(int arrowTag, int page, void (TzStoyBaseScene::*ne
     targetPage = page;
     // The arrow's pulse gives the loader threads time to decode what that page shows.
     if (const char* name = route(page).className) prefetchScreen(name);
-    audio().stopAllEffects();
+    stopSounds();
     pulseThen(getChildByTag(arrowTag), 1.2f, 0.2s, [this, next] { (this->*next)(); });
-    audio().playEffect(kClick);
+    playSound(kClick);
 }
 
 void TzStoyBaseScene::goNextScene(int page) {
@@ -129,7 +140,7 @@ void TzStoyBaseScene::backFrontScene(int page) {
 void TzStoyBaseScene::stopBeforeTurn() {
     unscheduleAllSelectors();
     stopAllActions();
-    audio().stopAllEffects();
+    stopSounds();
 }
 
 bool TzStoyBaseScene::turnTo(int page, Turn turn, Seconds duration, bool backwards) {
@@ -157,6 +168,7 @@ void TzStoyBaseScene::goToNext() {
     stopBeforeTurn();
     const Route& r = route(targetPage);
     leaving_ = turnTo(targetPage, r.forward, r.forwardTime, false);
+    if (leaving_) markReplaced();
 }
 
 void TzStoyBaseScene::goToBack() {
@@ -168,6 +180,7 @@ void TzStoyBaseScene::goToBack() {
         audio().setBackgroundMusicVolume(0.5f);
     }
     leaving_ = turnTo(targetPage, r.backward, r.backwardTime, true);
+    if (leaving_) markReplaced();
 }
 
 void TzStoyBaseScene::changeToPage(int page, Turn turn, Seconds duration, bool backwards) {
@@ -176,25 +189,48 @@ void TzStoyBaseScene::changeToPage(int page, Turn turn, Seconds duration, bool b
     setTouchEnabled(false);
     targetPage = page;
     leaving_ = turnTo(page, turn, duration, backwards);
+    if (leaving_) markReplaced();
 }
 
-int TzStoyBaseScene::pageEffect(const char* file, bool loop) {
-    if (leaving_) return -1;
-    return audio().playEffect(file, loop);
+// --- sounds -------------------------------------------------------------------------------
+
+int TzStoyBaseScene::playSound(const char* file, bool loop) {
+    if (replaced_) return -1;
+    const int id = audio().playEffect(file, loop);
+    sounds_.push_back(id);
+    return id;
+}
+
+void TzStoyBaseScene::stopSounds() {
+    audio().stopAllEffects();
+    sounds_.clear();
+}
+
+void TzStoyBaseScene::narrate(const char* file) {
+    if (replaced_) return;
+    stopSounds();
+    playSound(file);
+}
+
+void TzStoyBaseScene::markReplaced() {
+    replaced_ = true;
+    // Effect ids are never reused, so stopping one that has ended stops nothing else.
+    for (int id : sounds_) audio().stopEffect(id);
+    sounds_.clear();
 }
 
 void TzStoyBaseScene::homeMenuClick() {
     if (leaving_) return;
     leaving_ = true;
     pulseThen(homeItem, 1.2f, 0.2s, [this] { goHome(); });
-    audio().stopAllEffects();
+    stopSounds();
     audio().stopBackgroundMusic();
-    audio().playEffect(kClick);
+    playSound(kClick);
 }
 
 void TzStoyBaseScene::goHome() {
     stopBeforeTurn();
-    ScreenRegistry::replaceScene("TzMainMenuScene");
+    if (ScreenRegistry::replaceScene("TzMainMenuScene")) markReplaced();
 }
 
 void TzStoyBaseScene::playGroudMusc(int code) {
@@ -207,11 +243,34 @@ void TzStoyBaseScene::playGroudMusc(int code) {
     }
 }
 
+// --- text and words -----------------------------------------------------------------------
+
+Sprite* TzStoyBaseScene::addText(const char* picture, Point at, int z, int tag) {
+    return addRow({.picture = picture, .at = at, .z = z, .tag = tag});
+}
+
+std::vector<Sprite*> TzStoyBaseScene::addWords(std::initializer_list<Word> words) {
+    std::vector<Sprite*> made;
+    made.reserve(words.size());
+    for (const auto& w : words) {
+        Sprite* word = addRow({.picture = w.picture,
+                               .from = w.from,
+                               .at = w.at,
+                               .z = w.z != 0 ? w.z : w.tag,
+                               .tag = w.tag,
+                               .keep = w.keep});
+        wordScale(word, w.pulseAt, w.pulse);
+        made.push_back(word);
+    }
+    return made;
+}
+
 // --- pulses -------------------------------------------------------------------------------
 
 void TzStoyBaseScene::wordScale(Node* sprite, Seconds wait, float scale) {
     if (!sprite) return;
-    sprite->runAction(sequence(delay(wait), repeat(sequence(scaleTo(0.35s, scale), scaleTo(0.17s, 1.0f)), 2)));
+    sprite->runAction(
+        sequence(delay(wait), repeat(sequence(scaleTo(0.35s, scale), scaleTo(0.17s, 1.0f)), 2)));
 }
 
 void TzStoyBaseScene::smallWarningScale(int tag, Seconds wait, float scale) {
@@ -229,6 +288,6 @@ void TzStoyBaseScene::goNextWarning(Seconds wait) {
 void TzStoyBaseScene::nextAction() {
     Node* arrow = nextArrow();
     if (!arrow) return;
-    arrow->runAction(repeatForever(
-        sequence(delay(5s), scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f), scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f))));
+    arrow->runAction(repeatForever(sequence(delay(5s), scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f),
+                                            scaleTo(0.35s, 1.3f), scaleTo(0.17s, 1.0f))));
 }

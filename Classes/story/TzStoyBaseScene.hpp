@@ -4,16 +4,23 @@
 // does not hit-test the arrows; each page's touch rules do (backArrowRule / nextArrowRule, in
 // the place the page's table gives them), and lead to the page before or after its own.
 //
-// The frame knows its page's number, and when the page is leaving: from an arrow, the home
-// button or the back key on, a second navigation request does nothing, and the page's own
-// actions, timers and effects are stopped before the scene is replaced.
+// The frame knows its page's number, and when the page is leaving. One rule for every page:
+// from an arrow, the home button or the back key on, a second navigation request does nothing,
+// while the page's timelines, its touches (where they stay on) and their sounds go on through
+// the 0.4 s pulse; the page's own actions, timers and effects are stopped as the scene is
+// replaced. Once the page is replaced (by its own navigation or by anything else that replaces
+// the running scene), every effect it started stops, looping ones included, and nothing it or
+// its children's actions play afterwards is heard: every sound of a page goes through
+// playSound, which the frame keeps track of.
 //
 //     class YStoy_five : public Screen<YStoy_five, TzStoyBaseScene> {
 //       public:
 //         YStoy_five() : Screen(5) {}
 //         ...
 //     };
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ScreenLayer.hpp"
 #include "engine/base/Time.hpp"
@@ -48,6 +55,10 @@ class TzStoyBaseScene : public ScreenLayer {
     // The frame's set-up: home button and arrows. Neither touch handling nor an atlas.
     bool init() override;
     void onEnter() override;
+    // The page is being replaced (the director takes it off the stage, at once or at the start
+    // of a transition): its effects stop and it plays nothing more.
+    void onExitTransitionDidStart() override;
+    void onExit() override;
     // A targeted handler at priority 0 that does not swallow.
     void registerWithTouchDispatcher() override;
     // Claims every touch and does nothing else; pages replace the touch callbacks.
@@ -85,6 +96,9 @@ class TzStoyBaseScene : public ScreenLayer {
     int pageNumber() const { return page_; }
     // From a navigation request (arrow, home button, back key) until the page is gone.
     bool leaving() const { return leaving_; }
+    // From the moment the page's replacement was asked for, or the page left the stage: it
+    // plays nothing more.
+    bool replaced() const { return replaced_; }
 
     int targetPage = 0;
     float warningScale = 1.0f;
@@ -95,14 +109,37 @@ class TzStoyBaseScene : public ScreenLayer {
     // after (backFrontScene / goNextScene).
     Rule backArrowRule();
     Rule nextArrowRule();
-    // Changes to page `page` at once, with the given transition: no pulse, no click, and
-    // nothing of the page stopped (its effects play on, its timeline runs on during the turn,
-    // but the page is leaving: it navigates no more, and pageEffect keeps it silent). Nothing
-    // while already leaving.
+    // Changes to page `page` at once, with the given transition: no pulse, no click, and none
+    // of the page's actions or timers stopped (its timeline runs on during the turn, but the
+    // page is replaced: it navigates no more, its effects stop and it plays nothing more).
+    // Nothing while already leaving.
     void changeToPage(int page, Turn turn, eng::Seconds duration, bool backwards);
-    // Plays an effect unless the page is leaving (a child's call-back must not start a sound
-    // that would play over the next page). Answers the effect id, -1 when nothing played.
-    int pageEffect(const char* file, bool loop = false);
+    // Plays an effect of the page and keeps its id, so the page's effects stop when it is
+    // replaced; once it is replaced nothing plays (-1).
+    int playSound(const char* file, bool loop = false) override;
+    // Stops every effect (the page's own among them).
+    void stopSounds();
+    // The narration: every effect stops, then `file` plays. Nothing once the page is replaced
+    // (it must not cut the next page's sounds).
+    void narrate(const char* file);
+
+    // --- what every page shows and says: its text, its word pictures, its narration ------
+    // The page's text picture, an atlas frame: z and tag 50 unless the page gives others.
+    eng::Sprite* addText(const char* picture, eng::Point at, int z = 50, int tag = 50);
+    // A word picture: a picture file at `at` with its tag as its z (unless `z` is given), that
+    // pulses twice to `pulse` at `pulseAt` (wordScale), when the narration names it.
+    struct Word {
+        const char* picture = "";
+        eng::Point at{};
+        int tag = eng::Node::kNoTag;
+        eng::Seconds pulseAt{0};
+        float pulse = 1.2f;
+        int z = 0;  // 0: the tag
+        From from = From::File;
+        eng::Sprite** keep = nullptr;  // the page's field that keeps the word
+    };
+    // The words in order; the sprites in the same order.
+    std::vector<eng::Sprite*> addWords(std::initializer_list<Word> words);
 
     // The arrow nodes (null when a page removed one).
     eng::Node* nextArrow() const { return getChildByTag(kNextArrowTag); }
@@ -111,9 +148,14 @@ class TzStoyBaseScene : public ScreenLayer {
   private:
     void leaveBy(int arrowTag, int page, void (TzStoyBaseScene::*next)());
     void stopBeforeTurn();
+    // The page is replaced: the effects it started stop and it plays nothing more.
+    void markReplaced();
     // The change of scene itself; answers whether it was asked of the director.
     bool turnTo(int page, Turn turn, eng::Seconds duration, bool backwards);
 
     int page_;
     bool leaving_ = false;
+    bool replaced_ = false;
+    // The effects the page started since every effect was last stopped.
+    std::vector<int> sounds_;
 };

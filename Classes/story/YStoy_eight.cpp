@@ -45,37 +45,18 @@ bool YStoy_eight::init() {
     smallWarningScale(kWa1Tag, 24s, 1.3f);
     addRow({.picture = "y1p8_yun.png", .at = {860, 668}, .z = 9, .tag = kCloudTag});
     smallWarningScale(kCloudTag, 25.8s, 1.3f);
-    addRows({
-        {.picture = "p8.png", .at = {420, 677}, .z = 50, .tag = kTextTag},
-        {.picture = "y1pub_xiaomimi.png", .from = From::File, .at = {435, 666}, .z = 51, .tag = 51},
-        {.picture = "y1pub_xiaomimi.png", .from = From::File, .at = {113, 634}, .z = 52, .tag = 52},
+    addText("p8.png", {420, 677});
+    addWords({
+        {.picture = "y1pub_xiaomimi.png", .at = {435, 666}, .tag = 51, .pulseAt = 18s},
+        {.picture = "y1pub_xiaomimi.png", .at = {113, 634}, .tag = 52, .pulseAt = 23.5s},
     });
-    wordScale(getChildByTag(51), 18s, 1.2f);
-    wordScale(getChildByTag(52), 23.5s, 1.2f);
 
-    runAction(sequence(
-        {delay(0.5s), callFunc([this] { playVoice(); }), delay(13.5s), callFunc([this] { playVoice1(); })}));
-    runAction(sequence(
-        {delay(1s), callFunc([this] { playAudio2(); }), delay(1.1s), callFunc([this] { playAudio1(); })}));
+    after(0.5s, [this] { playVoice(); });
+    after(14s, [this] { playVoice1(); });
+    after(1s, [this] { playAudio2(); });
+    after(2.1s, [this] { playAudio1(); });
     goNextWarning(22s);
     return true;
-}
-
-void YStoy_eight::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p8-1.mp3");
-}
-void YStoy_eight::playVoice1() {
-    pageEffect("p8-2.mp3");
-}
-void YStoy_eight::playAudio1() {
-    pageEffect("p8-chuxian.mp3");
-}
-void YStoy_eight::playAudio2() {
-    pageEffect("p8-nelo.mp3");
-}
-void YStoy_eight::playAudio3() {
-    pageEffect("p8-mirror.mp3");
 }
 
 void YStoy_eight::neloLookAtJing() {
@@ -88,7 +69,7 @@ void YStoy_eight::neloLookAtJing() {
 
 ScreenLayer::Rule YStoy_eight::waRule(int tag, bool* gate, int companion, void (YStoy_eight::*reopen)()) {
     return {Target::tag(tag), gate, nullptr, [this, tag, companion, reopen] {
-                pageEffect("p8-wa.mp3");
+                playSound("p8-wa.mp3");
                 if (Node* picture = getChildByTag(tag)) {
                     picture->stopAllActions();
                     picture->runAction(sequence(scaleTo(0.25s, 1.1f), scaleTo(0.15s, 1.0f)));

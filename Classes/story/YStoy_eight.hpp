@@ -25,11 +25,11 @@ class YStoy_eight : public Screen<YStoy_eight, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playVoice1();
-    void playAudio1();
-    void playAudio2();
-    void playAudio3();
+    void playVoice() { narrate("p8-1.mp3"); }
+    void playVoice1() { playSound("p8-2.mp3"); }
+    void playAudio1() { playSound("p8-chuxian.mp3"); }
+    void playAudio2() { playSound("p8-nelo.mp3"); }
+    void playAudio3() { playSound("p8-mirror.mp3"); }
     void neloLookAtJing();
     void openWa6Touch() { wa6Touch = true; }
     void openWa7Touch() { wa7Touch = true; }
@@ -38,10 +38,11 @@ class YStoy_eight : public Screen<YStoy_eight, TzStoyBaseScene> {
     void openWordTouch2() { wordTouch2 = true; }
 
     eng::Sprite* neloSprite = nullptr;
+
+  private:
     bool wa6Touch = true, wa7Touch = true, wa8Touch = true;
     bool wordTouch1 = true, wordTouch2 = true;
 
-  private:
     // The touched picture bounces (its reminder pulse ends for good) and its companion shows
     // for half a second; the picture's gate opens when the companion hides again.
     Rule waRule(int tag, bool* gate, int companion, void (YStoy_eight::*reopen)());

@@ -27,28 +27,17 @@ bool YStoy_eleven::init() {
     smallWarningScale(kMirrorPictureTag, 32.5s, 1.1f);
     addRows({
         {.picture = "y1p11tou1.png", .at = {938, 457}, .z = 2, .tag = kFigureTag},
-        {.picture = "p11.png", .at = {448, 663}, .z = 6, .tag = kTextTag},
     });
-    Sprite* word = addRow(
-        {.picture = "y1pub_kaixin.png", .from = From::File, .at = {591, 617}, .z = 7, .tag = kWordTag});
-    wordScale(word, 31.3s, 1.2f);
+    addText("p11.png", {448, 663}, 6, kTextTag);
+    addWords({{.picture = "y1pub_kaixin.png", .at = {591, 617}, .tag = kWordTag, .pulseAt = 31.3s}});
 
     figureAnimation =
         Animation::createWithFrameNames(Animation::frameNames("y1p11tou%d.png", {1, 2, 1}), 0.6s);
-    runAction(sequence(delay(0.5s), callFunc([this] { playVoice(); }), delay(16.5s),
-                       callFunc([this] { playVoice1(); })));
+    after(0.5s, [this] { playVoice(); });
+    after(17s, [this] { playVoice1(); });
     scheduleUpdate();
     goNextWarning(27s);
     return true;
-}
-
-void YStoy_eleven::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p11-1.mp3");
-}
-
-void YStoy_eleven::playVoice1() {
-    audio().playEffect("p11-2.mp3");
 }
 
 void YStoy_eleven::update(Seconds step) {
@@ -64,7 +53,8 @@ void YStoy_eleven::update(Seconds step) {
 }
 
 void YStoy_eleven::changeFace() {
-    mirrorIndex = mirrorFaces.step(getChildByTag<Sprite>(kMirrorPictureTag));
+    mirrorIndex =
+        mirrorFaces.step(getChildByTag<Sprite>(kMirrorPictureTag), [this](const char* f) { playSound(f); });
 }
 
 bool YStoy_eleven::onTouchBegan(const Touch& touch) {
@@ -78,7 +68,7 @@ bool YStoy_eleven::onTouchBegan(const Touch& touch) {
                                          // No gate: every touch restarts the bounce and its sound.
                                          Node* word = getChildByTag(kWordTag);
                                          word->runAction(sequence(scaleTo(0.3s, 1.2f), scaleTo(0.3s, 1.0f)));
-                                         audio().playEffect("kaixin.mp3");
+                                         playSound("kaixin.mp3");
                                      }},
                                 });
     return true;

@@ -24,13 +24,15 @@ class YStoy_eleven : public Screen<YStoy_eleven, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds dt) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p11-1.mp3"); }
+    void playVoice1() { playSound("p11-2.mp3"); }
     // The mirror moves to its next picture (2, 3, 4, 2, ...); the sound belongs to the one it
     // leaves.
     void changeFace();
 
     eng::Ptr<eng::Animation> figureAnimation;
+
+  private:
     int mirrorIndex = 2;
     Stopwatch figureTime;
     bool mirrorReady = false;
@@ -38,7 +40,6 @@ class YStoy_eleven : public Screen<YStoy_eleven, TzStoyBaseScene> {
     bool mirrorOpen = false;
     Stopwatch mirrorWait;
 
-  private:
     FrameCycle mirrorFaces{"y1p11mirror%d.png",
                            2,
                            4,

@@ -71,17 +71,8 @@ bool YStoy_fifteen::init() {
     animalAction();
     after(kSceneChangeAt, [this] { relpeaceBg(); });
     after(0.5s, [this] { playVoice(); });
-    auto line = [this] { return callFunc([this] { changeSpriteAction(); }); };
-    runAction(sequence({line(), delay(7s), line(), delay(3s), line(), delay(3s), line(), delay(3s), line(),
-                        delay(3.3s), line()}));
+    after({0s, 7s, 10s, 13s, 16s, 19.3s}, [this] { changeSpriteAction(); });
     return true;
-}
-
-void YStoy_fifteen::playVoice() {
-    // After an arrow or the home button the page stops nothing and plays nothing more.
-    if (leaving()) return;
-    audio().stopAllEffects();
-    audio().playEffect("p15.mp3");
 }
 
 void YStoy_fifteen::animalAction() {
@@ -99,13 +90,7 @@ void YStoy_fifteen::animalAction() {
         if (e.animal) e.animal->runAction(sequence(delay(e.wait), moveTo(0.3s, e.to)));
     if (Node* star = getChildByTag(kStarTag))
         star->runAction(sequence(delay(7s), show(), rotateBy(0.4s, 360)));
-    auto come = [this] { return callFunc([this] { playCome(); }); };
-    runAction(sequence(
-        {delay(7s), come(), delay(2s), come(), delay(3s), come(), delay(3s), come(), delay(4s), come()}));
-}
-
-void YStoy_fifteen::playCome() {
-    pageEffect("p15-animal.mp3");
+    after({7s, 9s, 12s, 15s, 19s}, [this] { playCome(); });
 }
 
 void YStoy_fifteen::changeSpriteAction() {
@@ -144,7 +129,7 @@ void YStoy_fifteen::relpeaceBg() {
     if (lion)
         lion->runAction(
             spawn(rotateBy(1s, 360), moveTo(1s, {1019, 18}), callFunc([this] { removeImage(); })));
-    pageEffect("p15-zhuanchang.mp3");
+    playSound("p15-zhuanchang.mp3");
 }
 
 void YStoy_fifteen::lightAction() {

@@ -31,10 +31,10 @@ class YStoy_fifteen : public Screen<YStoy_fifteen, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
+    void playVoice() { narrate("p15.mp3"); }
     // The animals' entries, the star and the entry sounds.
     void animalAction();
-    void playCome();
+    void playCome() { playSound("p15-animal.mp3"); }
     // The text picture fades to its next line, or out after the last.
     void changeSpriteAction();
     void changeSprite();
@@ -55,5 +55,7 @@ class YStoy_fifteen : public Screen<YStoy_fifteen, TzStoyBaseScene> {
     eng::Sprite* rabbit = nullptr;
     eng::Sprite* catPicture = nullptr;
     eng::Sprite* glow = nullptr;
+
+  private:
     int talkCount = 0;
 };

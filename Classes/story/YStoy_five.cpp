@@ -42,16 +42,15 @@ bool YStoy_five::init() {
     patrol(bee);
     addRows({
         {.picture = "y1p5xiang0009.png", .at = {365, 275}, .z = 5, .keep = &elephant},
-        {.picture = "p5.png", .at = {617, 699}, .z = 50, .tag = kTextTag},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {498, 732}, .z = 51, .tag = 51},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {630, 699}, .z = 52, .tag = 52},
-        {.picture = "y1pub_xiao.png", .from = From::File, .at = {295, 663}, .z = 53, .tag = 53},
+    });
+    addText("p5.png", {617, 699});
+    addWords({
+        {.picture = "y1pub_yuebing.png", .at = {498, 732}, .tag = 51, .pulseAt = 2s},
+        {.picture = "y1pub_yuebing.png", .at = {630, 699}, .tag = 52, .pulseAt = 10.5s},
+        {.picture = "y1pub_xiao.png", .at = {295, 663}, .tag = 53, .pulseAt = 16.5s},
     });
 
     after(0.5s, [this] { playVoice(); });
-    wordScale(getChildByTag(51), 2s, 1.2f);
-    wordScale(getChildByTag(52), 10.5s, 1.2f);
-    wordScale(getChildByTag(53), 16.5s, 1.2f);
     after(18s, [this] { bingAction(); });
     after(19.5s, [this] { yanAction(); });
     smallWarningScale(kLowerPuffTag, 19.5s, 1.3f);
@@ -60,11 +59,6 @@ bool YStoy_five::init() {
     scheduleUpdate();
     goNextWarning(13s);
     return true;
-}
-
-void YStoy_five::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p5.mp3");
 }
 
 void YStoy_five::update(Seconds dt) {
@@ -186,19 +180,4 @@ void YStoy_five::beeRepeat(Node* bee) {
     bee->stopAllActions();
     bee->setFlipX(false);
     patrol(bee);
-}
-
-// --- sounds -----------------------------------------------------------------------------
-
-void YStoy_five::playAudio1() {
-    pageEffect("p5-bee.mp3");
-}
-void YStoy_five::playAudio2() {
-    pageEffect("p5-down.mp3");
-}
-void YStoy_five::playAudio3() {
-    pageEffect("p5-elephant.mp3");
-}
-void YStoy_five::playAudio4() {
-    pageEffect("p5-maoyan.mp3");
 }

@@ -25,7 +25,7 @@ class YStoy_five : public Screen<YStoy_five, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds dt) override;
 
-    void playVoice();
+    void playVoice() { narrate("p5.mp3"); }
     void openTouch() { touchOpen = true; }
     void openWordTouch1() { wordTouch1 = true; }
     void openWordTouch2() { wordTouch2 = true; }
@@ -40,19 +40,20 @@ class YStoy_five : public Screen<YStoy_five, TzStoyBaseScene> {
     void beeRepeat(eng::Node* bee);
     void beeSetRight(eng::Node* bee);
     void beeSetLight(eng::Node* bee);
-    void playAudio1();
-    void playAudio2();
-    void playAudio3();
-    void playAudio4();
+    void playAudio1() { playSound("p5-bee.mp3"); }
+    void playAudio2() { playSound("p5-down.mp3"); }
+    void playAudio3() { playSound("p5-elephant.mp3"); }
+    void playAudio4() { playSound("p5-maoyan.mp3"); }
 
     eng::Sprite* elephant = nullptr;
+
+  private:
     bool touchOpen = true;
     bool beeAway = false;
     Stopwatch beeAwayTime;
     bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true;
     bool cakeReady = false;
 
-  private:
     void feedCake();
     // The bee's endless walk: 6 s to the right, 6 s back, facing the way it goes.
     void patrol(eng::Node* bee);

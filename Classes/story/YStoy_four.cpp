@@ -50,30 +50,29 @@ bool YStoy_four::init() {
         {.picture = "y1p4car1.png", .at = {619, 277}, .z = 10, .tag = 10},
         {.picture = "y1p4car2.png", .at = {619, 277}, .z = 11, .tag = 11},
         {.picture = "y1p4tu0004.png", .at = {kRabbitX, kRabbitGround}, .z = 3, .tag = kRabbitTag},
-        {.picture = "p4.png", .at = {314, 649}, .z = 13, .tag = kTextTag},
-        {.picture = "p4_1.png", .at = {366, 711}, .z = 14, .tag = 14},
-        {.picture = "p4_2.png", .at = {248, 678}, .z = 15, .tag = 15},
-        {.picture = "p4_3.png", .at = {406, 610}, .z = 16, .tag = 16},
+    });
+    addText("p4.png", {314, 649}, kTextTag, kTextTag);
+    addWords({
+        {.picture = "p4_1.png", .at = {366, 711}, .tag = 14, .pulseAt = 2.2s, .from = From::Frame},
+        {.picture = "p4_2.png", .at = {248, 678}, .tag = 15, .pulseAt = 5.5s, .from = From::Frame},
+        {.picture = "p4_3.png",
+         .at = {406, 610},
+         .tag = 16,
+         .pulseAt = 14.5s,
+         .pulse = 1.3f,
+         .from = From::Frame},
     });
 
     jumpAnimation =
         Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {1, 2, 3}), 0.1s);
     landAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p4tu000%d.png", {2, 1}), 0.07s);
 
-    wordScale(getChildByTag(14), 2.2s, 1.2f);
-    wordScale(getChildByTag(15), 5.5s, 1.2f);
-    wordScale(getChildByTag(16), 14.5s, 1.3f);
     smallWarningScale(6, 18s, 1.3f);
     smallWarningScale(8, 18.8s, 1.3f);
     scheduleUpdate();
     after(0.5s, [this] { playVoice(); });
     goNextWarning(14s);
     return true;
-}
-
-void YStoy_four::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p4.mp3");
 }
 
 void YStoy_four::update(Seconds frame) {
@@ -141,49 +140,30 @@ void YStoy_four::pull(int radish, Point start, Point end) {
     playAudio3();
 }
 
+ScreenLayer::Rule YStoy_four::pullRule(int radish, bool* gate, Point start, Point end) {
+    return {Target::tag(kFirstRadishTag + radish - 1), gate, nullptr,
+            [this, radish, start, end] { pull(radish, start, end); }};
+}
+
 bool YStoy_four::onTouchBegan(const Touch& touch) {
     auto boxGone = [this] {
         Node* box = getChildByTag(kBoxTag);
         return !box || !box->isVisible();
     };
-    runRules(touchPoint(touch),
-                  {
-                      backArrowRule(),
-                      nextArrowRule(),
-                      {Target::tag(5), &pullTouch1, nullptr,
-                       [this] {
-                           pull(1, {270, 271}, {578, 320});
-                       }},
-                      {Target::tag(6), &pullTouch2, nullptr,
-                       [this] {
-                           pull(2, {340, 206}, {598, 320});
-                       }},
-                      {Target::tag(7), &pullTouch3, nullptr,
-                       [this] {
-                           pull(3, {396, 250}, {604, 320});
-                       }},
-                      {Target::tag(8), &pullTouch4, nullptr,
-                       [this] {
-                           pull(4, {467, 215}, {616, 320});
-                       }},
-                      {Target::tag(9), &pullTouch5, nullptr,
-                       [this] {
-                           pull(5, {525, 208}, {584, 320});
-                       }},
-                      {Target::tag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
-                      wordRule(Target::tag(14), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWordTouch1(); }),
-                      wordRule(Target::tag(15), &wordTouch2, 1.1f, "binggantu.mp3", [this] { openWordTouch2(); }),
-                      wordRule(Target::tag(16), &wordTouch3, 1.13f, "mooncake-xiao.mp3", [this] { openWordTouch3(); }),
-                  });
+    runRules(
+        touchPoint(touch),
+        {
+            backArrowRule(),
+            nextArrowRule(),
+            pullRule(1, &pullTouch1, {270, 271}, {578, 320}),
+            pullRule(2, &pullTouch2, {340, 206}, {598, 320}),
+            pullRule(3, &pullTouch3, {396, 250}, {604, 320}),
+            pullRule(4, &pullTouch4, {467, 215}, {616, 320}),
+            pullRule(5, &pullTouch5, {525, 208}, {584, 320}),
+            {Target::tag(kRabbitTag), nullptr, boxGone, [this] { rabbitTouched(); }},
+            wordRule(Target::tag(14), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWordTouch1(); }),
+            wordRule(Target::tag(15), &wordTouch2, 1.1f, "binggantu.mp3", [this] { openWordTouch2(); }),
+            wordRule(Target::tag(16), &wordTouch3, 1.13f, "mooncake-xiao.mp3", [this] { openWordTouch3(); }),
+        });
     return true;
-}
-
-void YStoy_four::playAudio1() {
-    audio().playEffect("p4-jump.mp3");
-}
-void YStoy_four::playAudio2() {
-    audio().playEffect("p4-rabbit.mp3");
-}
-void YStoy_four::playAudio3() {
-    audio().playEffect("p4-baluobo.mp3");
 }

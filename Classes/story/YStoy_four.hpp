@@ -22,20 +22,24 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
     static constexpr eng::Seconds kPullOpenAt{18.5};
     static constexpr float kBirdStep = 1.8f;
 
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds frame) override;
 
-    void playVoice();
+    void playVoice() { narrate("p4.mp3"); }
     void jump();
     void openWordTouch1() { wordTouch1 = true; }
     void openWordTouch2() { wordTouch2 = true; }
     void openWordTouch3() { wordTouch3 = true; }
-    void playAudio1();
-    void playAudio2();
-    void playAudio3();
+    void playAudio1() { playSound("p4-jump.mp3"); }
+    void playAudio2() { playSound("p4-rabbit.mp3"); }
+    void playAudio3() { playSound("p4-baluobo.mp3"); }
 
+    eng::Ptr<eng::Animation> jumpAnimation;
+    eng::Ptr<eng::Animation> landAnimation;
+    eng::Ptr<eng::Action> jumpSequence;
+
+  private:
     bool jumpPending = true;
     Stopwatch jumpWait;
     bool pullCounting = true;
@@ -43,13 +47,11 @@ class YStoy_four : public Screen<YStoy_four, TzStoyBaseScene> {
     bool pullTouch1 = false, pullTouch2 = false, pullTouch3 = false, pullTouch4 = false, pullTouch5 = false;
     eng::Point birdPos{0, 700};
     bool birdRight = true;
-    eng::Ptr<eng::Animation> jumpAnimation;
-    eng::Ptr<eng::Animation> landAnimation;
-    eng::Ptr<eng::Action> jumpSequence;
     bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true;
 
-  private:
     // Radish i (1-5) pops out of the ground and flies into the cart.
     void pull(int radish, eng::Point start, eng::Point end);
+    // Radish i's touch rule, behind its own gate: it flies from `start` to `end` in the cart.
+    Rule pullRule(int radish, bool* gate, eng::Point start, eng::Point end);
     void rabbitTouched();
 };

@@ -47,20 +47,11 @@ bool YStoy_fourteen::init() {
     lion2Animation = Animation::createWithFrameNames({"y1p14lion2_1.png", "y1p14lion2_2.png"}, 0.6s);
     turn = 0;
     scheduleUpdate();
-    runAction(sequence(delay(0.5s), callFunc([this] { playVoice(); }), delay(12.5s),
-                       callFunc([this] { playVoice1(); })));
+    after(0.5s, [this] { playVoice(); });
+    after(13s, [this] { playVoice1(); });
     after(10s, [this] { theAction(); });
     goNextWarning(15s);
     return true;
-}
-
-void YStoy_fourteen::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p14-1.mp3");
-}
-
-void YStoy_fourteen::playVoice1() {
-    audio().playEffect("p14-2.mp3");
 }
 
 void YStoy_fourteen::theAction() {
@@ -68,7 +59,7 @@ void YStoy_fourteen::theAction() {
     if (Node* animal = getChildByTag(kLaughingTag))
         animal->runAction(animate(Animation::createWithFrameNames(
             Animation::frameNames("y1p14eyu%d.png", {1, 2, 1, 2, 1, 2}), 0.5s)));
-    audio().playEffect("p14-haha.mp3");
+    playSound("p14-haha.mp3");
 }
 
 void YStoy_fourteen::update(Seconds step) {
@@ -97,7 +88,7 @@ void YStoy_fourteen::takeTurn() {
     switch (turn) {
         case 0:
             if (lion1) lion1->runAction(repeat(animate(lion1Animation), 2));
-            audio().playEffect("p14-nelo1.mp3");
+            playSound("p14-nelo1.mp3");
             turn = 1;
             break;
         case 1:
@@ -106,7 +97,7 @@ void YStoy_fourteen::takeTurn() {
             break;
         default:
             if (lion2) lion2->runAction(repeat(animate(lion2Animation), 2));
-            audio().playEffect("p14-nelo2.mp3");
+            playSound("p14-nelo2.mp3");
             turn = 0;
             break;
     }

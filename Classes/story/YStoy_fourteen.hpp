@@ -23,8 +23,8 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds dt) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p14-1.mp3"); }
+    void playVoice1() { playSound("p14-2.mp3"); }
     // The animal laughs.
     void theAction();
 
@@ -34,6 +34,8 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
     eng::Ptr<eng::Animation> caymanAnimation;
     eng::Ptr<eng::Animation> lion1Animation;
     eng::Ptr<eng::Animation> lion2Animation;
+
+  private:
     bool upperPending = true;
     Stopwatch upperTime;
     bool lowerPending = true;
@@ -42,7 +44,6 @@ class YStoy_fourteen : public Screen<YStoy_fourteen, TzStoyBaseScene> {
     Stopwatch turnTime;
     int turn = 0;
 
-  private:
     // The character whose turn it is animates; the turn passes on.
     void takeTurn();
 };

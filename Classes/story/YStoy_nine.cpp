@@ -41,11 +41,6 @@ bool YStoy_nine::init() {
     return true;
 }
 
-void YStoy_nine::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p9.mp3");
-}
-
 void YStoy_nine::starGo() {
     Node* star = getChildByTag(kStarTag);
     if (!star) return;
@@ -62,7 +57,7 @@ void YStoy_nine::update(Seconds dt) {
 }
 
 void YStoy_nine::changeFace() {
-    faces.step(getChildByTag<Sprite>(kFaceTag));
+    faces.step(getChildByTag<Sprite>(kFaceTag), [this](const char* f) { playSound(f); });
 }
 
 void YStoy_nine::birdTouched() {
@@ -71,7 +66,7 @@ void YStoy_nine::birdTouched() {
         flash->setScale(0.85f);
         flash->runAction(sequence({delay(0s), show(), ease(Ease::BounceOut, scaleTo(0.8s, 1.0f)), hide()}));
     }
-    pageEffect("p8-wa.mp3");
+    playSound("p8-wa.mp3");
 }
 
 bool YStoy_nine::onTouchBegan(const Touch& touch) {

@@ -23,7 +23,7 @@ class YStoy_nine : public Screen<YStoy_nine, TzStoyBaseScene> {
     bool onTouchBegan(const eng::Touch& touch) override;
     void update(eng::Seconds dt) override;
 
-    void playVoice();
+    void playVoice() { narrate("p9.mp3"); }
     void starGo();
     void changeFace();
     // The face frame shown, 1 to 3.
@@ -36,11 +36,12 @@ class YStoy_nine : public Screen<YStoy_nine, TzStoyBaseScene> {
                      3,
                      FrameCycle::Sound::ByOld,
                      {"p9nelo-heihei.mp3", "p9nelo-huhei.mp3", "p9nelo-hhe.mp3"}};
-    bool faceReady = false;
-    Stopwatch pageTime;
     bool faceOpen = false;
-    Stopwatch faceWait;
 
   private:
+    bool faceReady = false;
+    Stopwatch pageTime;
+    Stopwatch faceWait;
+
     void birdTouched();
 };

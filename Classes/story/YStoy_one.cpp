@@ -48,9 +48,24 @@ bool YStoy_one::init() {
 
     Sprite* title = nullptr;
     addRows({
-        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {5251, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripC},
-        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {3203, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripB},
-        {.picture = "y1p1bg2.jpg", .from = From::File, .at = {1155, 0}, .anchor = {0, 0}, .z = 2, .keep = &stripA},
+        {.picture = "y1p1bg2.jpg",
+         .from = From::File,
+         .at = {5251, 0},
+         .anchor = {0, 0},
+         .z = 2,
+         .keep = &stripC},
+        {.picture = "y1p1bg2.jpg",
+         .from = From::File,
+         .at = {3203, 0},
+         .anchor = {0, 0},
+         .z = 2,
+         .keep = &stripB},
+        {.picture = "y1p1bg2.jpg",
+         .from = From::File,
+         .at = {1155, 0},
+         .anchor = {0, 0},
+         .z = 2,
+         .keep = &stripA},
         {.picture = "y1p1bg1.jpg",
          .from = From::File,
          .anchor = {0, 0},
@@ -97,20 +112,14 @@ void YStoy_one::addRoadside(Node* parent) {
 
 void YStoy_one::bgAddSomething() {
     for (Sprite* strip : {stripA, stripB, stripC}) addRoadside(strip);
-    addRows({
-        {.picture = "p1.png", .at = {762, 711}, .z = 20},
-        {.picture = "p1_1.png", .at = {630, 721}, .z = 22, .keep = &word1Sprite},
-    });
-    wordScale(word1Sprite, 3s, 1.07f);
-}
-
-void YStoy_one::playTitleEfc() {
-    audio().playEffect("title.mp3");
-}
-
-void YStoy_one::playVice() {
-    audio().stopAllEffects();
-    audio().playEffect("p1.mp3");
+    addText("p1.png", {762, 711}, 20, Node::kNoTag);
+    addWords({{.picture = "p1_1.png",
+               .at = {630, 721},
+               .pulseAt = 3s,
+               .pulse = 1.07f,
+               .z = 22,
+               .from = From::Frame,
+               .keep = &word1Sprite}});
 }
 
 void YStoy_one::openTouch() {
@@ -121,8 +130,9 @@ void YStoy_one::openTouch() {
             .tag = kHandTag,
             .scale = 0.8f,
             .rotation = 45,
-            .action = repeat(sequence(moveTo(1s, {500, 133}), fadeOut(0.5s), moveTo(0s, {678, 133}), fadeIn(0.1s)),
-                             Node::kRepeatForever)});
+            .action =
+                repeat(sequence(moveTo(1s, {500, 133}), fadeOut(0.5s), moveTo(0s, {678, 133}), fadeIn(0.1s)),
+                       Node::kRepeatForever)});
     swipeOpen = true;
 }
 
@@ -139,10 +149,6 @@ void YStoy_one::postManMeetStone() {
     postMan->stopAllActions();
     log("postManMeetStone");
     postMan->runAction(sequence(carFrames({4, 5, 6, 1}, 0.1s), callFunc([this] { postManAction(); })));
-}
-
-void YStoy_one::playDianbo() {
-    audio().playEffect("p1-dianbo.mp3");
 }
 
 int YStoy_one::swipeBoost(float distance) {
@@ -191,7 +197,7 @@ void YStoy_one::update(Seconds frame) {
     if (speed < 0) return;
 
     if (speed >= 31 && motoReady) {
-        motoEffectId = audio().playEffect("p1-moto.mp3", true);
+        motoEffectId = playSound("p1-moto.mp3", true);
         motoReady = false;
     }
     if (speed <= 29 && motoEffectId != -1) {

@@ -15,25 +15,18 @@ class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
     void onTouchEnded(const eng::Touch& touch) override;
     void update(eng::Seconds frame) override;
 
-    void playTitleEfc();
-    void playVice();
+    void playTitleEfc() { playSound("title.mp3"); }
+    void playVice() { narrate("p1.mp3"); }
     void openTouch();
     void openWordTouch();
     void postManAction();
     void postManMeetStone();
-    void playDianbo();
+    void playDianbo() { playSound("p1-dianbo.mp3"); }
     void bgAddSomething();
 
     // The speed a swipe of `distance` design units adds (before the limit).
     static int swipeBoost(float distance);
 
-    int speed = 0;
-    int motoEffectId = -1;
-    bool motoReady = true;
-    Stopwatch fastTime;  // counted while the speed is above 100
-    bool swipeOpen = false;
-    bool wordTouch1 = true;
-    float touchStartX = 0;
     eng::Sprite* stripA = nullptr;
     eng::Sprite* stripB = nullptr;
     eng::Sprite* stripC = nullptr;
@@ -41,6 +34,14 @@ class YStoy_one : public Screen<YStoy_one, TzStoyBaseScene> {
     eng::Sprite* word1Sprite = nullptr;
 
   private:
+    int speed = 0;
+    int motoEffectId = -1;
+    bool motoReady = true;
+    Stopwatch fastTime;  // counted while the speed is above 100
+    bool swipeOpen = false;
+    bool wordTouch1 = true;
+    float touchStartX = 0;
+
     // The four roadside pictures of the title picture, on `parent`.
     void addRoadside(eng::Node* parent);
 };

@@ -43,18 +43,15 @@ bool YStoy_seven::init() {
         {.picture = "y1p7cake2.png", .at = {528, 566}, .z = 5, .tag = 8, .visible = false},
         {.picture = "y1p7cake3.png", .at = {229, 510}, .z = 5, .tag = 9, .visible = false},
         {.picture = "y1p7bob.png", .at = {192, 68}, .z = 5},
-        {.picture = "p7.png", .at = {502, 678}, .z = 50, .tag = kTextTag},
-        {.picture = "y1pub_nelo.png", .from = From::File, .at = {479, 732}, .z = 51, .tag = 51},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {206.5f, 697}, .z = 52, .tag = 52},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {107.5f, 633}, .z = 53, .tag = 53},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {393, 633}, .z = 54, .tag = 54},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {823, 633}, .z = 55, .tag = 55},
     });
-    wordScale(getChildByTag(51), 4.7s, 1.2f);
-    wordScale(getChildByTag(52), 11.2s, 1.2f);
-    wordScale(getChildByTag(53), 23s, 1.2f);
-    wordScale(getChildByTag(54), 26s, 1.2f);
-    wordScale(getChildByTag(55), 30.5s, 1.2f);
+    addText("p7.png", {502, 678});
+    addWords({
+        {.picture = "y1pub_nelo.png", .at = {479, 732}, .tag = 51, .pulseAt = 4.7s},
+        {.picture = "y1pub_yuebing.png", .at = {206.5f, 697}, .tag = 52, .pulseAt = 11.2s},
+        {.picture = "y1pub_yuebing.png", .at = {107.5f, 633}, .tag = 53, .pulseAt = 23s},
+        {.picture = "y1pub_yuebing.png", .at = {393, 633}, .tag = 54, .pulseAt = 26s},
+        {.picture = "y1pub_yuebing.png", .at = {823, 633}, .tag = 55, .pulseAt = 30.5s},
+    });
     after(1s, [this] { showCake(); });
     addRow({.picture = "y1p7pirou0001.png", .at = {561, 228}, .z = 5, .tag = kNeloTag, .keep = &neloSprite});
     playGroudMusc(kMusicCode);
@@ -64,20 +61,11 @@ bool YStoy_seven::init() {
     neloFace2 = neloFrames(5, 6);
     neloFace1 = neloFrames(11, 11);
 
-    runAction(
-        sequence({delay(0.5s), callFunc([this] { playVoice(); }), delay(12.5s),
-                  callFunc([this] { playVoice1(); }), delay(5.5s), callFunc([this] { neloAction(); })}));
+    after(0.5s, [this] { playVoice(); });
+    after(13s, [this] { playVoice1(); });
+    after(18.5s, [this] { neloAction(); });
     goNextWarning(26s);
     return true;
-}
-
-void YStoy_seven::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p7-1.mp3");
-}
-
-void YStoy_seven::playVoice1() {
-    pageEffect("p7-2.mp3");
 }
 
 void YStoy_seven::showCake() {
@@ -90,18 +78,9 @@ void YStoy_seven::showCake() {
                                  {8, 25.45s}, {1, 29s},    {4, 29.27s}, {7, 29.45s}};
     for (const auto& a : kOrder)
         if (Node* piece = getChildByTag(a.tag)) piece->runAction(sequence(delay(a.at), show()));
-    runAction(sequence({delay(22.3s), callFunc([this] { playEffec1(); }), delay(3s),
-                        callFunc([this] { playEffec2(); }), delay(4s), callFunc([this] { playEffec3(); })}));
-}
-
-void YStoy_seven::playEffec1() {
-    pageEffect("p7-cake1.mp3");
-}
-void YStoy_seven::playEffec2() {
-    pageEffect("p7-cake2.mp3");
-}
-void YStoy_seven::playEffec3() {
-    pageEffect("p7-cake3.mp3");
+    after(22.3s, [this] { playEffec1(); });
+    after(25.3s, [this] { playEffec2(); });
+    after(29.3s, [this] { playEffec3(); });
 }
 
 void YStoy_seven::neloAction() {
@@ -131,7 +110,7 @@ ScreenLayer::Rule YStoy_seven::cakeRule(int tag) {
             },
             [this, tag] {
                 getChildByTag(tag)->runAction(waves(0.5s, {10, 10}, 2, 3, true, true));
-                pageEffect("p7-doudong.mp3");
+                playSound("p7-doudong.mp3");
             }};
 }
 

@@ -21,12 +21,12 @@ class YStoy_seven : public Screen<YStoy_seven, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p7-1.mp3"); }
+    void playVoice1() { playSound("p7-2.mp3"); }
     void showCake();
-    void playEffec1();
-    void playEffec2();
-    void playEffec3();
+    void playEffec1() { playSound("p7-cake1.mp3"); }
+    void playEffec2() { playSound("p7-cake2.mp3"); }
+    void playEffec3() { playSound("p7-cake3.mp3"); }
     void neloAction();
     void showNeloFace();
     void openNeloClick() { neloClickOpen = true; }
@@ -36,16 +36,17 @@ class YStoy_seven : public Screen<YStoy_seven, TzStoyBaseScene> {
     void openWordTouch4() { wordTouch4 = true; }
     void openWordTouch5() { wordTouch5 = true; }
 
-    bool neloClickOpen = false;
-    bool altFace = false;
     eng::Sprite* neloSprite = nullptr;
     eng::Ptr<eng::Animation> neloLoop1;
     eng::Ptr<eng::Animation> neloLoop2;
     eng::Ptr<eng::Animation> neloFace1;
     eng::Ptr<eng::Animation> neloFace2;
-    bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true, wordTouch4 = true, wordTouch5 = true;
 
   private:
+    bool neloClickOpen = false;
+    bool altFace = false;
+    bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true, wordTouch4 = true, wordTouch5 = true;
+
     // A visible cake wobbles under the waves effect; each touch adds one.
     Rule cakeRule(int tag);
 };

@@ -29,29 +29,18 @@ bool YStoy_six::init() {
     });
     after(27s, [this] { postWaitAction(); });
     smallWarningScale(kWindmillTag, 28s, 1.2f);
-    addRows({
-        {.picture = "p6.png", .at = {740, 665}, .z = 50, .tag = kTextTag},
-        {.picture = "y1pub_nelo.png", .from = From::File, .at = {923, 728}, .z = 51, .tag = 51},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {902, 693}, .z = 52, .tag = 52},
+    addText("p6.png", {740, 665});
+    addWords({
+        {.picture = "y1pub_nelo.png", .at = {923, 728}, .tag = 51, .pulseAt = 5.2s},
+        {.picture = "y1pub_yuebing.png", .at = {902, 693}, .tag = 52, .pulseAt = 12s},
     });
 
-    runAction(sequence(
-        {delay(0.5s), callFunc([this] { playVoice(); }), delay(17.5s), callFunc([this] { playVoice1(); })}));
-    wordScale(getChildByTag(51), 5.2s, 1.2f);
-    wordScale(getChildByTag(52), 12s, 1.2f);
+    after(0.5s, [this] { playVoice(); });
+    after(18s, [this] { playVoice1(); });
     after(20.5s, [this] { peopleAction(); });
     after(28s, [this] { windAction(); });
     goNextWarning(23s);
     return true;
-}
-
-void YStoy_six::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p6-1.mp3");
-}
-
-void YStoy_six::playVoice1() {
-    pageEffect("p6-2.mp3");
 }
 
 void YStoy_six::neloHand() {
@@ -83,13 +72,12 @@ void YStoy_six::peopleAction() {
     // The person's own pulse (27 s) may be stopped halfway: it must not stay enlarged.
     stopPulse(people);
     auto giving = Animation::createWithFrameNames(Animation::frameNames("y1p6ren%04d.png", 1, 6), 0.2s);
-    auto sound = [this] { return callFunc([this] { playAudio2(); }); };
     if (!clickOpen) {
         people->runAction(sequence(animate(giving), callFunc([this] { openClick(); })));
-        runAction(sequence(sound(), delay(0.5s), sound()));
+        after({0s, 0.5s}, [this] { playAudio2(); });
     } else {
         people->runAction(repeat(animate(giving), 2));
-        runAction(repeat(sequence(sound(), delay(0.5s)), 4));
+        after({0s, 0.5s, 1s, 1.5s}, [this] { playAudio2(); });
     }
 }
 
@@ -97,11 +85,4 @@ void YStoy_six::windAction() {
     if (Node* windmill = getChildByTag(kWindmillTag))
         windmill->runAction(repeat(ease(Ease::SineInOut, rotateBy(0.65s, 360)), 2));
     playAudio1();
-}
-
-void YStoy_six::playAudio1() {
-    pageEffect("p6-fengche.mp3");
-}
-void YStoy_six::playAudio2() {
-    pageEffect("p6-fanliwu.mp3");
 }

@@ -18,8 +18,8 @@ class YStoy_six : public Screen<YStoy_six, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p6-1.mp3"); }
+    void playVoice1() { playSound("p6-2.mp3"); }
     void neloHand();
     void postWaitAction();
     void peopleAction();
@@ -27,10 +27,12 @@ class YStoy_six : public Screen<YStoy_six, TzStoyBaseScene> {
     void openWordTouch1() { wordTouch1 = true; }
     void openWordTouch2() { wordTouch2 = true; }
     void windAction();
-    void playAudio1();
-    void playAudio2();
+    void playAudio1() { playSound("p6-fengche.mp3"); }
+    void playAudio2() { playSound("p6-fanliwu.mp3"); }
 
-    bool clickOpen = true;
     eng::Sprite* people = nullptr;
+
+  private:
+    bool clickOpen = true;
     bool wordTouch1 = true, wordTouch2 = true;
 };

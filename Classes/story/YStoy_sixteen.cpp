@@ -66,24 +66,20 @@ bool YStoy_sixteen::init() {
          .action = sequence(delay(0.8s), show())},
         {.picture = "p16.png", .at = {461, 634}, .z = 50, .tag = kTextTag},
     });
-    const auto words = addRows({
-        {.picture = "p16yueliang.png", .at = {441, 652}, .z = 51, .tag = kWord1Tag},
-        {.picture = "y1pub_yuebing.png", .from = From::File, .at = {347, 651}, .z = 52, .tag = kWord2Tag},
-        {.picture = "y1pub_xiaomimi.png", .from = From::File, .at = {312, 592}, .z = 53, .tag = kWord3Tag},
+    addWords({
+        {.picture = "p16yueliang.png",
+         .at = {441, 652},
+         .tag = kWord1Tag,
+         .pulseAt = 6s,
+         .from = From::Frame},
+        {.picture = "y1pub_yuebing.png", .at = {347, 651}, .tag = kWord2Tag, .pulseAt = 4.5s},
+        {.picture = "y1pub_xiaomimi.png", .at = {312, 592}, .tag = kWord3Tag, .pulseAt = 13.3s},
     });
-    wordScale(words[0], 6s, 1.2f);
-    wordScale(words[1], 4.5s, 1.2f);
-    wordScale(words[2], 13.3s, 1.2f);
     after(0.5s, [this] { playVoice(); });
     initPicture();
     addStar();
     if (Node* next = nextArrow()) next->setVisible(false);
     return true;
-}
-
-void YStoy_sixteen::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p16.mp3");
 }
 
 void YStoy_sixteen::initPicture() {
@@ -155,7 +151,7 @@ void YStoy_sixteen::addStar() {
 }
 
 void YStoy_sixteen::radioAction() {
-    audio().playEffect(kTuneFiles[tuneFor(eng::random().arc4random())]);
+    playSound(kTuneFiles[tuneFor(eng::random().arc4random())]);
     if (Node* signal = getChildByTag(kSignalTag))
         signal->runAction(repeat(sequence(show(), delay(0.25s), hide(), delay(0.2s)), 7));
     auto ripple = [](Seconds d) { return waves(d, GridSize{10, 10}, 2, 5, true, true); };
@@ -169,7 +165,7 @@ void YStoy_sixteen::radioAction() {
 }
 
 void YStoy_sixteen::changeFace() {
-    audio().playEffect("p16-moon.mp3");
+    playSound("p16-moon.mp3");
     Node* bg = background();
     if (!bg) return;
     altMoon = !altMoon;

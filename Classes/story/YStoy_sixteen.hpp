@@ -39,7 +39,7 @@ class YStoy_sixteen : public Screen<YStoy_sixteen, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
+    void playVoice() { narrate("p16.mp3"); }
     // The animals, the radio, the signal picture and the notes.
     void initPicture();
     // The five stars and their pulses.
@@ -58,10 +58,10 @@ class YStoy_sixteen : public Screen<YStoy_sixteen, TzStoyBaseScene> {
     float fitScale() const { return fitScale_; }
     eng::Node* background() const { return getChildByTag(kBackgroundTag); }
 
+  private:
     bool touchOpen = true;
     bool altMoon = false;
     bool wordTouch1 = true, wordTouch2 = true, wordTouch3 = true;
 
-  private:
     float fitScale_ = 1.0f;
 };

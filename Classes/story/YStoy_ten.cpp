@@ -50,27 +50,16 @@ bool YStoy_ten::init() {
     for (int tag : {4, 5, 6}) smallWarningScale(tag, 30.5s, 1.3f);
     for (int tag : {7, 8}) smallWarningScale(tag, 31.5s, 1.3f);
     after(28.5s, [this] { showCat(); });
-    addRows({
-        {.picture = "p10.png", .at = {495, 498}, .z = 50, .tag = kTextTag},
-        {.picture = "y1pub_xiaomimi.png", .from = From::File, .at = {480, 551}, .z = 52, .tag = 52},
-        {.picture = "y1pub_kaixin.png", .from = From::File, .at = {717, 421}, .z = 51, .tag = 51},
+    addText("p10.png", {495, 498});
+    addWords({
+        {.picture = "y1pub_xiaomimi.png", .at = {480, 551}, .tag = 52, .pulseAt = 8.2s},
+        {.picture = "y1pub_kaixin.png", .at = {717, 421}, .tag = 51, .pulseAt = 28.7s},
     });
-    wordScale(getChildByTag(52), 8.2s, 1.2f);
-    wordScale(getChildByTag(51), 28.7s, 1.2f);
 
-    runAction(sequence(
-        {delay(0.5s), callFunc([this] { playVoice(); }), delay(16.5s), callFunc([this] { playVoice1(); })}));
+    after(0.5s, [this] { playVoice(); });
+    after(17s, [this] { playVoice1(); });
     goNextWarning(31s);
     return true;
-}
-
-void YStoy_ten::playVoice() {
-    audio().stopAllEffects();
-    pageEffect("p10-1.mp3");
-}
-
-void YStoy_ten::playVoice1() {
-    pageEffect("p10-2.mp3");
 }
 
 void YStoy_ten::showCat() {
@@ -117,11 +106,7 @@ void YStoy_ten::sheAction() {
 }
 
 void YStoy_ten::playAudio1() {
-    pageEffect(eng::random().arc4random() % 2 == 1 ? "p10-cat1.mp3" : "p10-cat.mp3");
-}
-
-void YStoy_ten::playAudio2() {
-    pageEffect("p10-hanbao.mp3");
+    playSound(eng::random().arc4random() % 2 == 1 ? "p10-cat1.mp3" : "p10-cat.mp3");
 }
 
 ScreenLayer::Rule YStoy_ten::burgerRule(size_t i) {

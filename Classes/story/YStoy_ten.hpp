@@ -23,24 +23,25 @@ class YStoy_ten : public Screen<YStoy_ten, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playVoice1();
+    void playVoice() { narrate("p10-1.mp3"); }
+    void playVoice1() { playSound("p10-2.mp3"); }
     void showCat();
     void sheAction();
     void playAudio1();
-    void playAudio2();
+    void playAudio2() { playSound("p10-hanbao.mp3"); }
     void openCatClick() { catClickOpen = true; }
     void openBaoClick() { baoClickOpen = true; }
     void openWordTouch1() { wordTouch1 = true; }
     void openWordTouch2() { wordTouch2 = true; }
 
     std::vector<eng::Sprite*> burgers;
-    bool catClickOpen = true;
-    bool baoClickOpen = true;
     eng::Sprite* tongue = nullptr;
-    bool wordTouch1 = true, wordTouch2 = true;
 
   private:
+    bool catClickOpen = true;
+    bool baoClickOpen = true;
+    bool wordTouch1 = true, wordTouch2 = true;
+
     void catTouched();
     // Burger i of the list (0-4) behind the one gate all five share.
     Rule burgerRule(size_t i);

@@ -40,16 +40,11 @@ bool YStoy_thirteen::init() {
     Sprite* body = addRow({.picture = "y1p13_eryu.png", .at = {899, 412}, .z = 3});
     // Stretched like the background, each axis on its own.
     stretchLike(body, made[0]);
-    addRow({.picture = "p13.png", .at = {612, 680}, .z = 50, .tag = kTextTag});
+    addText("p13.png", {612, 680});
     playGroudMusc(kMusicCode);
     after(0.5s, [this] { playVoice(); });
     goNextWarning(15s);
     return true;
-}
-
-void YStoy_thirteen::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p13.mp3");
 }
 
 void YStoy_thirteen::eyuAction() {
@@ -60,7 +55,7 @@ void YStoy_thirteen::eyuAction() {
 
 void YStoy_thirteen::qiAction() {
     // Called at the end of the animal's animation, which may come while the page is leaving.
-    pageEffect("p13-huxi.mp3");
+    playSound("p13-huxi.mp3");
     if (breath) {
         breath->runAction(show());
         breath->setOpacity(255);
@@ -82,7 +77,7 @@ bool YStoy_thirteen::onTouchBegan(const Touch& touch) {
              {
                  {Target::node(mist), &clickOpen, nullptr,
                   [this] {
-                      audio().playEffect("p8-mirror.mp3");
+                      playSound("p8-mirror.mp3");
                       mist->runAction(sequence(fadeOut(1s), callFunc([this] { eyuAction(); })));
                   }},
                  backArrowRule(),

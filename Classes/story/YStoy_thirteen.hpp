@@ -18,7 +18,7 @@ class YStoy_thirteen : public Screen<YStoy_thirteen, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
+    void playVoice() { narrate("p13.mp3"); }
     // The animal's short animation, then qiAction.
     void eyuAction();
     // The breath cloud and its sound; waterAction 0.4 s later.
@@ -30,5 +30,7 @@ class YStoy_thirteen : public Screen<YStoy_thirteen, TzStoyBaseScene> {
     eng::Sprite* mist = nullptr;
     eng::Sprite* breath = nullptr;
     eng::Sprite* animal = nullptr;
+
+  private:
     bool clickOpen = true;
 };

@@ -49,20 +49,17 @@ bool YStoy_three::init() {
 }
 
 void YStoy_three::initWord() {
-    addRow({.picture = "p3.png", .at = {987, 550}, .z = 50});
-    word1Sprite =
-        addRow({.picture = "y1pub_yuebing.png", .from = From::File, .at = {937, 567}, .z = 55});
-    wordScale(word1Sprite, 3s, 1.2f);
-    word2Sprite =
-        addRow({.picture = "y1pub_gaoxing.png", .from = From::File, .at = {856, 532}, .z = 55});
-    wordScale(word2Sprite, 5.2s, 1.2f);
-    word3Sprite = addRow({.picture = "y1pub_xiao.png", .from = From::File, .at = {948, 530}, .z = 55});
-    wordScale(word3Sprite, 7s, 1.3f);
-}
-
-void YStoy_three::playVioce() {
-    audio().stopAllEffects();
-    audio().playEffect("p3.mp3");
+    addText("p3.png", {987, 550}, 50, Node::kNoTag);
+    addWords({
+        {.picture = "y1pub_yuebing.png", .at = {937, 567}, .pulseAt = 3s, .z = 55, .keep = &word1Sprite},
+        {.picture = "y1pub_gaoxing.png", .at = {856, 532}, .pulseAt = 5.2s, .z = 55, .keep = &word2Sprite},
+        {.picture = "y1pub_xiao.png",
+         .at = {948, 530},
+         .pulseAt = 7s,
+         .pulse = 1.3f,
+         .z = 55,
+         .keep = &word3Sprite},
+    });
 }
 
 void YStoy_three::runRiseJump(Node* figure) {
@@ -70,34 +67,37 @@ void YStoy_three::runRiseJump(Node* figure) {
 }
 
 bool YStoy_three::onTouchBegan(const Touch& touch) {
-    runRules(touchPoint(touch),
-                  {
-                      wordRule(Target::node(word1Sprite), &wordTouch1, 1.07f, "yuebing.mp3", [this] { openWord1Touch(); }),
-                      wordRule(Target::node(word2Sprite), &wordTouch2, 1.07f, "gaoxing.mp3", [this] { openWord2Touch(); }),
-                      wordRule(Target::node(word3Sprite), &wordTouch3, 1.07f, "mooncake-xiao.mp3", [this] { openWord3Touch(); }),
-                      {Target::node(mouseSprite), &riseTouch, nullptr,
-                       [this] {
-                           mouseSprite->stopAllActions();
-                           playRiseAction();
-                       }},
-                      {Target::rect(475, 42, 61, 53), &cheeseTouch, nullptr,
-                       [this] {
-                           if (Node* cheese = getChildByTag(kCheese1Tag)) cheese->stopAllActions();
-                           cheeseAction();
-                       }},
-                      {Target::tag(kLampTag), &dengTouch, nullptr,
-                       [this] {
-                           getChildByTag(kLampTag)->stopAllActions();
-                           dengAction();
-                       }},
-                      {Target::rect(383, 34, 92, 94), &nutTouch, nullptr,
-                       [this] {
-                           if (Node* nut = getChildByTag(kFirstNutTag)) nut->stopAllActions();
-                           nutClickAction();
-                       }},
-                      backArrowRule(),
-                      nextArrowRule(),
-                  });
+    runRules(touchPoint(touch), {
+                                    wordRule(Target::node(word1Sprite), &wordTouch1, 1.07f, "yuebing.mp3",
+                                             [this] { openWord1Touch(); }),
+                                    wordRule(Target::node(word2Sprite), &wordTouch2, 1.07f, "gaoxing.mp3",
+                                             [this] { openWord2Touch(); }),
+                                    wordRule(Target::node(word3Sprite), &wordTouch3, 1.07f,
+                                             "mooncake-xiao.mp3", [this] { openWord3Touch(); }),
+                                    {Target::node(mouseSprite), &riseTouch, nullptr,
+                                     [this] {
+                                         mouseSprite->stopAllActions();
+                                         playRiseAction();
+                                     }},
+                                    {Target::rect(475, 42, 61, 53), &cheeseTouch, nullptr,
+                                     [this] {
+                                         if (Node* cheese = getChildByTag(kCheese1Tag))
+                                             cheese->stopAllActions();
+                                         cheeseAction();
+                                     }},
+                                    {Target::tag(kLampTag), &dengTouch, nullptr,
+                                     [this] {
+                                         getChildByTag(kLampTag)->stopAllActions();
+                                         dengAction();
+                                     }},
+                                    {Target::rect(383, 34, 92, 94), &nutTouch, nullptr,
+                                     [this] {
+                                         if (Node* nut = getChildByTag(kFirstNutTag)) nut->stopAllActions();
+                                         nutClickAction();
+                                     }},
+                                    backArrowRule(),
+                                    nextArrowRule(),
+                                });
     return true;
 }
 
@@ -149,15 +149,5 @@ void YStoy_three::nutClickAction() {
         else
             nut->runAction(sequence(delay(1s), show()));
     }
-    runAction(repeat(sequence(callFunc([this] { playAudio3(); }), delay(0.2s)), 3));
-}
-
-void YStoy_three::playAudio1() {
-    audio().playEffect("p3-mouseeat.mp3");
-}
-void YStoy_three::playAudio2() {
-    audio().playEffect("p3-light.mp3");
-}
-void YStoy_three::playAudio3() {
-    audio().playEffect("p3-chijianguo.mp3");
+    after({0s, 0.2s, 0.4s}, [this] { playAudio3(); });
 }

@@ -15,11 +15,10 @@ class YStoy_three : public Screen<YStoy_three, TzStoyBaseScene> {
         kFirstNutTag = 20
     };
 
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVioce();
+    void playVioce() { narrate("p3.mp3"); }
     void runRiseJump(eng::Node* figure);
     void playRiseAction();
     void cheeseAction();
@@ -33,14 +32,16 @@ class YStoy_three : public Screen<YStoy_three, TzStoyBaseScene> {
     void openWord1Touch() { wordTouch1 = true; }
     void openWord2Touch() { wordTouch2 = true; }
     void openWord3Touch() { wordTouch3 = true; }
-    void playAudio1();
-    void playAudio2();
-    void playAudio3();
+    void playAudio1() { playSound("p3-mouseeat.mp3"); }
+    void playAudio2() { playSound("p3-light.mp3"); }
+    void playAudio3() { playSound("p3-chijianguo.mp3"); }
 
     eng::Sprite* mouseSprite = nullptr;
     eng::Sprite* word1Sprite = nullptr;
     eng::Sprite* word2Sprite = nullptr;
     eng::Sprite* word3Sprite = nullptr;
+
+  private:
     bool riseTouch = false;
     bool nutTouch = true;
     bool dengTouch = true;

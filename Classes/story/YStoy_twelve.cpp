@@ -40,11 +40,6 @@ bool YStoy_twelve::init() {
     return true;
 }
 
-void YStoy_twelve::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p12.mp3");
-}
-
 void YStoy_twelve::eyuAction() {
     if (!animal) return;
     auto frames =
@@ -87,7 +82,7 @@ void YStoy_twelve::chuqiAction() {
 
 void YStoy_twelve::playAudio() {
     // The second puff can start while the page is already leaving: no panting over the next page.
-    pageEffect("p12chuanqisheng.mp3");
+    playSound("p12chuanqisheng.mp3");
 }
 
 void YStoy_twelve::animalTouched() {

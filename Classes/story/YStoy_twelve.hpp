@@ -26,20 +26,21 @@ class YStoy_twelve : public Screen<YStoy_twelve, TzStoyBaseScene> {
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
+    void playVoice() { narrate("p12.mp3"); }
     void eyuAction();
     void daqiuAction();
     void chuqiAction();
     void playAudio();
     void openTouch() { touchOpen = true; }
 
-    bool touchOpen = false;
-    int touchCount = 0;
     eng::Sprite* animal = nullptr;
     eng::Sprite* roller = nullptr;
-    bool touched = false;
 
   private:
+    bool touchOpen = false;
+    int touchCount = 0;
+    bool touched = false;
+
     void animalTouched();
     void puffAction();
 };

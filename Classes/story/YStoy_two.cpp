@@ -25,8 +25,8 @@ bool YStoy_two::init() {
     addRows({
         {.picture = "y1p2sugar1.png", .at = {283, 720}, .z = 10, .tag = kSweet1Tag},
         {.picture = "y1p2sugar2.png", .at = {346, 677}, .z = 11, .tag = kSweet2Tag},
-        {.picture = "p2.png", .at = {724, 710}, .z = 13},
     });
+    addText("p2.png", {724, 710}, 13, Node::kNoTag);
 
     flashSprite->runAction(sequence(delay(1s), show(), delay(1s), hide()));
     smallWarningScale(kSweet1Tag, 8.5s, 1.4f);
@@ -34,28 +34,13 @@ bool YStoy_two::init() {
     houseAnimation = Animation::createWithFrameNames(Animation::frameNames("y1p2home%d.png", 1, 4), 0.2s);
     houseSprite->runAction(sequence(delay(2s), animate(houseAnimation)));
     playGroudMusc(777);
-    runAction(sequence(
-        {delay(1s), callFunc([this] { postAction(); }), delay(1.5s), callFunc([this] { playVoice(); })}));
-    runAction(sequence({delay(1.3s), callFunc([this] { playDoor(); }), delay(1s),
-                        callFunc([this] { playRing(); }), delay(0.4s), callFunc([this] { playMouse(); })}));
+    after(1s, [this] { postAction(); });
+    after(2.5s, [this] { playVoice(); });
+    after(1.3s, [this] { playDoor(); });
+    after(2.3s, [this] { playRing(); });
+    after(2.7s, [this] { playMouse(); });
     goNextWarning(5s);
     return true;
-}
-
-void YStoy_two::playVoice() {
-    audio().stopAllEffects();
-    audio().playEffect("p2.mp3");
-}
-
-// The bell sound plays first, then the door: the names of the two methods are crossed.
-void YStoy_two::playDoor() {
-    audio().playEffect("p2-ring.mp3");
-}
-void YStoy_two::playRing() {
-    audio().playEffect("p2-door.mp3");
-}
-void YStoy_two::playMouse() {
-    audio().playEffect("p2-mouse.mp3");
 }
 
 void YStoy_two::postAction() {
@@ -73,16 +58,16 @@ void YStoy_two::sparkle(int sweetTag) {
     emitter->setAutoRemoveOnFinish(true);
     addChild(emitter, kSparkleZ);
     sweet->runAction(sequence(scaleTo(0.4s, 1.2f), delay(1.1s), scaleTo(0.4s, 1.0f)));
-    audio().playEffect("p2-candy.mp3");
+    playSound("p2-candy.mp3");
 }
 
 bool YStoy_two::onTouchBegan(const Touch& touch) {
     runRules(touchPoint(touch),
-                  {
-                      backArrowRule(),
-                      nextArrowRule(),
-                      {Target::tag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
-                      {Target::tag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
-                  });
+             {
+                 backArrowRule(),
+                 nextArrowRule(),
+                 {Target::tag(kSweet1Tag), nullptr, nullptr, [this] { sparkle(kSweet1Tag); }},
+                 {Target::tag(kSweet2Tag), nullptr, nullptr, [this] { sparkle(kSweet2Tag); }},
+             });
     return true;
 }

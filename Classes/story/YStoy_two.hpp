@@ -10,14 +10,14 @@ class YStoy_two : public Screen<YStoy_two, TzStoyBaseScene> {
     enum Tag { kSweet1Tag = 10, kSweet2Tag = 11, kFlashTag = 12 };
     static constexpr int kSparkleZ = 100;
 
-
     bool init() override;
     bool onTouchBegan(const eng::Touch& touch) override;
 
-    void playVoice();
-    void playDoor();
-    void playRing();
-    void playMouse();
+    void playVoice() { narrate("p2.mp3"); }
+    // The bell sound plays first, then the door: the names of the two methods are crossed.
+    void playDoor() { playSound("p2-ring.mp3"); }
+    void playRing() { playSound("p2-door.mp3"); }
+    void playMouse() { playSound("p2-mouse.mp3"); }
     void postAction();
 
     eng::Sprite* person = nullptr;

@@ -22,7 +22,8 @@ ScreenLayer::~ScreenLayer() {
 // --- layout rows ---------------------------------------------------------------------------
 
 Sprite* ScreenLayer::addRow(const Row& row) {
-    auto sprite = row.from == From::File ? Sprite::create(row.picture) : Sprite::createWithSpriteFrameName(row.picture);
+    auto sprite =
+        row.from == From::File ? Sprite::create(row.picture) : Sprite::createWithSpriteFrameName(row.picture);
     if (!sprite) return nullptr;
     sprite->setAnchorPoint(row.anchor);
     if (row.fill == Fill::Window) {
@@ -86,7 +87,8 @@ bool ScreenLayer::hits(const Target& target, Point p) const {
         case Target::Kind::Tag:
             return boxHits(getChildByTag(target.childTag), Target::Space::Layer, this, p);
         case Target::Kind::TagIn:
-            return target.holder && boxHits(target.holder->getChildByTag(target.childTag), target.space, this, p);
+            return target.holder &&
+                   boxHits(target.holder->getChildByTag(target.childTag), target.space, this, p);
     }
     return false;
 }
@@ -105,14 +107,19 @@ bool ScreenLayer::runRules(Point p, std::initializer_list<Rule> rules, Match mat
     return fired;
 }
 
-void ScreenLayer::touchWord(Node* word, bool* gate, float scale, const char* sound, std::function<void()> reopen) {
+void ScreenLayer::touchWord(Node* word, bool* gate, float scale, const char* sound,
+                            std::function<void()> reopen) {
     if (!word) return;
     if (gate) *gate = false;
     word->runAction(sequence(scaleTo(0.2s, scale), delay(2s), scaleTo(0.2s, 1.0f), callFunc([gate, reopen] {
                                  if (gate) *gate = true;
                                  if (reopen) reopen();
                              })));
-    audio().playEffect(sound);
+    playSound(sound);
+}
+
+int ScreenLayer::playSound(const char* file, bool loop) {
+    return audio().playEffect(file, loop);
 }
 
 ScreenLayer::Rule ScreenLayer::wordRule(Target word, bool* gate, float scale, const char* sound,
@@ -131,6 +138,10 @@ ScreenLayer::Rule ScreenLayer::wordRule(Target word, bool* gate, float scale, co
 
 void ScreenLayer::after(Seconds d, std::function<void()> fn) {
     runAction(sequence(delay(d), callFunc(std::move(fn))));
+}
+
+void ScreenLayer::after(std::initializer_list<Seconds> times, const std::function<void()>& fn) {
+    for (Seconds t : times) after(t, fn);
 }
 
 void ScreenLayer::pulseThen(Node* node, float peak, Seconds half, std::function<void()> then) {
@@ -207,12 +218,16 @@ std::string FrameCycle::frameName(int i) const {
     return name;
 }
 
-int FrameCycle::step(Sprite* sprite) {
+int FrameCycle::step(Sprite* sprite, const std::function<void(const char*)>& play) {
     const int old = index_;
     index_ = old >= last_ ? first_ : old + 1;
     const int chosen = (by_ == Sound::ByOld ? old : index_) - first_;
-    if (chosen >= 0 && size_t(chosen) < sounds_.size() && sounds_[size_t(chosen)])
-        audio().playEffect(sounds_[size_t(chosen)]);
+    if (chosen >= 0 && size_t(chosen) < sounds_.size() && sounds_[size_t(chosen)]) {
+        if (play)
+            play(sounds_[size_t(chosen)]);
+        else
+            audio().playEffect(sounds_[size_t(chosen)]);
+    }
     if (sprite) sprite->setDisplayFrame(Engine::current().frames().spriteFrameByName(frameName(index_)));
     return index_;
 }

@@ -110,9 +110,10 @@ class ScreenLayer : public eng::Layer {
         bool visible = true;
         bool flipX = false;
         Fill fill = Fill::None;
-        eng::Sprite** keep = nullptr;   // the screen's field that keeps the sprite
+        eng::Sprite** keep = nullptr;    // the screen's field that keeps the sprite
         eng::Ptr<eng::Action> action{};  // started once the sprite has been added
     };
+
   protected:
     // Makes the row's sprite, adds it with its z and tag, stores it in `keep`, starts its
     // action. A missing picture gives an empty sprite (and the resource log line).
@@ -167,6 +168,7 @@ class ScreenLayer : public eng::Layer {
         Each,   // every rule on its own: one touch may set off several
         First,  // the first rule that fires ends the table ("otherwise, if ...")
     };
+
   protected:
     // Tests the rules in order; answers whether any fired.
     bool runRules(eng::Point p, std::initializer_list<Rule> rules, Match match = Match::Each);
@@ -181,14 +183,24 @@ class ScreenLayer : public eng::Layer {
     // gate again) and its sound plays. `reopen`, when given, runs after the gate has opened.
     Rule wordRule(Target word, bool* gate, float scale, const char* sound, std::function<void()> reopen = {});
     // The same reaction without a rule (a screen that tests its words by hand).
-    void touchWord(eng::Node* word, bool* gate, float scale, const char* sound, std::function<void()> reopen = {});
+    void touchWord(eng::Node* word, bool* gate, float scale, const char* sound,
+                   std::function<void()> reopen = {});
+
+    // --- sounds ----------------------------------------------------------------------
+    // Every sound effect the toolkit starts for the screen goes through here; a frame may keep
+    // track of them (the story frame stops a page's effects when the page is replaced).
+    // Answers the effect id, -1 when nothing played.
+    virtual int playSound(const char* file, bool loop = false);
 
     // --- timelines -------------------------------------------------------------------
     // Runs `fn` on the layer after `delay` (an action of the layer, stopped when the layer's
     // actions are stopped).
     void after(eng::Seconds delay, std::function<void()> fn);
+    // Runs `fn` at each of the times (seconds from now): a timeline spelt with absolute times.
+    void after(std::initializer_list<eng::Seconds> times, const std::function<void()>& fn);
     // sequence(scale-to(half, peak), scale-to(half, 1), call-back `then`) on the node.
     static void pulseThen(eng::Node* node, float peak, eng::Seconds half, std::function<void()> then);
+
   public:
     // One piece of a drop-in: it falls to `to` (move-to), or by `to` (move-by) when `by` is set.
     struct Drop {
@@ -196,11 +208,12 @@ class ScreenLayer : public eng::Layer {
         eng::Point to{};
         bool by = false;
     };
+
   protected:
     // Each piece runs ease-bounce-out(move(duration)); when `then` is given it runs `rest`
     // after the pieces have landed, carried by the first piece (missing pieces are skipped).
-    static void dropIn(std::initializer_list<Drop> pieces, eng::Seconds duration, std::function<void()> then = {},
-                       eng::Seconds rest = eng::Seconds{0});
+    static void dropIn(std::initializer_list<Drop> pieces, eng::Seconds duration,
+                       std::function<void()> then = {}, eng::Seconds rest = eng::Seconds{0});
     // Stops every action of `node` and sets its scale back to 1: a reminder pulse stopped
     // halfway by a touch must not leave the node enlarged.
     static void stopPulse(eng::Node* node);
@@ -208,8 +221,8 @@ class ScreenLayer : public eng::Layer {
     // --- buttons ---------------------------------------------------------------------
     // A menu with one image item at the menu's origin, so `at` is the centre of the button.
     // Answers the item (null when nothing could be made).
-    eng::MenuItemImage* addButton(const char* normal, const char* selected, eng::Point at, int z,
-                                  int tag, std::function<void()> onClick);
+    eng::MenuItemImage* addButton(const char* normal, const char* selected, eng::Point at, int z, int tag,
+                                  std::function<void()> onClick);
 
     // --- what the screen owns until it is destroyed ----------------------------------
   public:
@@ -268,9 +281,9 @@ class FrameCycle {
         : format_(format), first_(first), last_(last), by_(by), sounds_(std::move(sounds)), index_(first) {}
     int index() const { return index_; }
     void setIndex(int i) { index_ = i; }
-    // Moves to the next index, shows its frame on `sprite` and plays the chosen sound.
-    // Answers the new index.
-    int step(eng::Sprite* sprite);
+    // Moves to the next index, shows its frame on `sprite` and plays the chosen sound (through
+    // `play` when given, so a screen's own sound rules apply). Answers the new index.
+    int step(eng::Sprite* sprite, const std::function<void(const char*)>& play = {});
     // The frame name of index i.
     std::string frameName(int i) const;
 
@@ -316,7 +329,7 @@ class Screen : public Base {
     static std::string demangled(const char* mangled) {
         int status = 0;
         std::unique_ptr<char, void (*)(void*)> plain(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                      std::free);
+                                                     std::free);
         return status == 0 && plain ? std::string(plain.get()) : std::string(mangled);
     }
 };

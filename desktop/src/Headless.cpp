@@ -377,7 +377,8 @@ int runHeadless(const Options& options, std::ostream& err) {
     };
     output.screenshot = [&](const std::string& path) {
         output.draw();
-        return gl ? glue::glesRenderer()->saveScreenshot(path) : renderer->saveScreenshot(path);
+        return gl ? eng::SdlRenderer::writePng(glue::glesRenderer()->readPixels(), path)
+                  : renderer->saveScreenshot(path);
     };
     Driver driver(trace, host, output, times ? &*times : nullptr, err, options.pace);
     const int status = driver.run(*script, options.script);

@@ -58,7 +58,7 @@ class GlesOutput : public WindowOutput {
     }
     bool saveScreenshot(const std::string& path) override {
         eng::GlesRenderer* gles = glue::glesRenderer();
-        return gles && gles->saveScreenshot(path);
+        return gles && eng::SdlRenderer::writePng(gles->readPixels(), path);
     }
     void present() override { SDL_GL_SwapWindow(window_); }
 

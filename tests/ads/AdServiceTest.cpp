@@ -12,6 +12,7 @@
 #include "engine/Engine.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Settings.hpp"
 
 using namespace adtest;
@@ -341,6 +342,7 @@ struct PictureCase {
     // Sets the server up and answers the "original" address of the list's entry.
     std::function<std::string(AdTest&, pbtest::HttpTestServer&)> setUp;
     size_t maxImageBytes = PublicADS::NetworkLimits{}.maxImageBytes;
+    const char* cause = "";  // what the log line names
 };
 
 class AdPictureTest : public AdServiceTest, public ::testing::WithParamInterface<PictureCase> {};
@@ -359,6 +361,7 @@ TEST_P(AdPictureTest, KeepsTheCachedPictureAndShowsNoPopup) {
     EXPECT_TRUE(logged("RecommendImg.jpg completed"));
     EXPECT_EQ(file("RecommendImg.jpg"), "earlier picture");
     EXPECT_EQ(logCount("ads: the picture download failed ("), 1);
+    EXPECT_EQ(logCount(std::string("ads: the picture download failed (") + GetParam().cause), 1);
     EXPECT_EQ(logCount("the cached picture is kept"), 1);
     EXPECT_EQ(storedShow(), true);
     EXPECT_FALSE(PublicADS::sharedPublicADS()->isImageReady());
@@ -389,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, AdPictureTest,
     ::testing::Values(PictureCase{"NotAnImage", pictureAnswer(200, "<html>not a picture</html>")},
                       PictureCase{"EmptyBody", pictureAnswer(200, "")},
-                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>")},
+                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>"), PictureCase{}.maxImageBytes,
+                                  "HTTP status 500"},
                       PictureCase{"Http404WithAPictureBody",
                                   [](AdTest& test, pbtest::HttpTestServer& s) {
                                       return pictureAnswer(404, AdTest::picture())(test, s);
@@ -410,12 +414,14 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](AdTest&, pbtest::HttpTestServer& s) {
                                       s.hang("/img.png");
                                       return s.url("/img.png");
-                                  }},
+                                  },
+                                  PictureCase{}.maxImageBytes, "Operation timed out"},
                       PictureCase{"RefusedAddress",
                                   [](AdTest&, pbtest::HttpTestServer&) {
                                       return pbtest::HttpTestServer::refusedUrl("/img.png");
                                   }},
-                      PictureCase{"LargerThanTheCap", pictureAnswer(200, std::string(4096, 'x')), 1024},
+                      PictureCase{"LargerThanTheCap", pictureAnswer(200, std::string(4096, 'x')), 1024,
+                                  "response body larger than 1024 bytes"},
                       PictureCase{"HugeOnceDecoded",
                                   [](AdTest& test, pbtest::HttpTestServer& s) {
                                       return pictureAnswer(200, hugeOnceDecoded())(test, s);
@@ -428,6 +434,82 @@ INSTANTIATE_TEST_SUITE_P(
                                       return s.url("/img.png");
                                   }}),
     [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+
+// Pictures in other formats, cut short, or announcing more pixels than the popup may show:
+// refused before any decoder runs (or by the decoder, for a damaged PNG or JPEG), with the
+// cause in the log line, and the cached picture kept. A picture that crashed the decoder
+// would crash every launch after, since the list that names it is cached.
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(char(v));
+    return out;
+}
+
+std::string assetBytes(const std::string& name) {
+    std::ifstream in(pbtest::assetDir() + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A baseline JPEG of the pack whose frame header is made to announce `width` x `height`.
+std::string jpegAnnouncing(int width, int height) {
+    std::string jpeg = assetBytes("y1p2bg.jpg");
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        const auto marker = uint8_t(jpeg[i + 1]);
+        const size_t length = size_t(uint8_t(jpeg[i + 2])) << 8 | uint8_t(jpeg[i + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = char(height >> 8), jpeg[i + 6] = char(height);
+            jpeg[i + 7] = char(width >> 8), jpeg[i + 8] = char(width);
+            break;
+        }
+        i += 2 + length;
+    }
+    return jpeg;
+}
+
+PictureCase hostile(const char* name, std::string body, const char* cause) {
+    return PictureCase{name, pictureAnswer(200, std::move(body)), PictureCase{}.maxImageBytes, cause};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, AdPictureTest,
+    ::testing::Values(
+        hostile("Svg",
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="60000"><rect width="60000" )"
+                R"(height="60000"/></svg>)",
+                "not a readable picture: neither PNG nor JPEG (SVG or XML)"),
+        hostile("Qoi", "qoif" + bytes({0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 4, 0}), "not a readable picture: neither PNG nor JPEG (QOI)"),
+        hostile("Ppm", "P6\n30000 30000\n255\n" + std::string(64, '\x7f'), "not a readable picture: neither PNG nor JPEG (PPM)"),
+        hostile("Pgm", "P5\n30000 30000\n255\n" + std::string(64, '\x7f'), "not a readable picture: neither PNG nor JPEG (PGM)"),
+        hostile("Tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 32, 8}) + std::string(64, 0),
+                "not a readable picture: neither PNG nor JPEG"),
+        hostile("Tiff", "II*" + bytes({0, 8, 0, 0, 0}) + std::string(64, 0), "not a readable picture: neither PNG nor JPEG (TIFF)"),
+        hostile("WebP", "RIFF" + bytes({0x40, 0, 0, 0}) + "WEBPVP8 " + std::string(56, 0),
+                "not a readable picture: neither PNG nor JPEG (WebP)"),
+        hostile("Gif", "GIF89a" + bytes({0x40, 0x1F, 0x40, 0x1F, 0, 0, 0}) + std::string(64, 0), "picture too large"),
+        hostile("SmallGif", "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0}) + std::string(16, 0), "not a readable picture: neither PNG nor JPEG (GIF)"),
+        hostile("Bmp", "BM" + std::string(12, 0) + bytes({40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) + std::string(64, 0),
+                "not a readable picture: neither PNG nor JPEG (BMP)"),
+        hostile("TruncatedPng", AdTest::picture().substr(0, AdTest::picture().size() / 2), "not a readable picture: corrupt PNG"),
+        hostile("TruncatedJpeg", assetBytes("y1p2bg.jpg").substr(0, assetBytes("y1p2bg.jpg").size() / 2),
+                "not a readable picture: corrupt JPEG"),
+        hostile("PngOverTheCap", hugeOnceDecoded(), "picture too large"),
+        hostile("JpegOverTheCap", jpegAnnouncing(4000, 4000), "picture too large")),
+    [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+
+// A small JPEG is as good as a PNG: it replaces the cached picture and the popup shows it.
+TEST_F(AdServiceTest, ASmallJpegReplacesTheCachedPicture) {
+    writeFile("RecommendImg.jpg", "earlier picture");
+    const std::string jpeg = assetBytes("y1p2bg.jpg");
+    Entry e;
+    e.original = quoted(server_.url("/img.jpg"));
+    server_.serve(kListRoute, 200, listJson({e}), "application/json");
+    server_.serve("/img.jpg", 200, jpeg, "image/jpeg");
+    launchAndFetch();
+    EXPECT_EQ(file("RecommendImg.jpg"), jpeg);
+    EXPECT_TRUE(PublicADS::sharedPublicADS()->isImageReady());
+    EXPECT_FALSE(logged("the cached picture is kept"));
+    EXPECT_GT(menuUntilPopup(), 0);
+}
 
 // A reader that opened the cache before a fetch (a later run starting up, say) still reads
 // the whole earlier file: the new one is written aside and renamed over it, never rewritten

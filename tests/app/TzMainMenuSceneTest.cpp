@@ -2,7 +2,10 @@
 // with the gate and the 0.3 s delays, the music, the back key, the ad check and analytics.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AdSeam.hpp"
+#include "EngineGlue.hpp"
 #include "ScreenRegistry.hpp"
 #include "TzMainMenuScene.hpp"
 #include "engine/scene/Sprite.hpp"
@@ -359,5 +362,51 @@ TEST_F(MainMenuAds, TheLaunchStartsTheFetchAndTheMenuAsksOneSecondAfterEntering)
     shutdownApp();
     EXPECT_EQ(seen.releases, 1);
 }
+
+// The intro movie ends while the app is in the background: the menu is run then, but paused. A
+// backgrounded app makes no sound, so no music operation comes between the background and the
+// return but the pause; at the return the director and the music resume as usual and the menu's
+// track starts. The ad check counts only running time: 1 s after the return.
+class MovieEndWhileAway : public MainMenuAds, public testing::WithParamInterface<double> {};
+
+TEST_P(MovieEndWhileAway, TheMenuEntersPausedAndItsMusicStartsOnTheReturn) {
+    const auto opsOf = [](const std::vector<eng::MusicEvent>& events) {
+        std::vector<std::string> ops;
+        for (const auto& e : events) ops.push_back(e.op);
+        return ops;
+    };
+    launch();
+    run(0.2s);
+    events().clear();
+    enterBackground();
+    const int endAt = int(std::lround(GetParam() * 60));
+    frames(endAt);
+    glue::nativePlayMovieEnd();
+    frames(120 - endAt);  // two seconds away in all
+    EXPECT_EQ(screen(), "TzMainMenuScene");
+    EXPECT_EQ(opsOf(events().all<eng::MusicEvent>()), std::vector<std::string>{"pause"});
+    EXPECT_NE(audio().music, Music::Playing);
+    EXPECT_TRUE(seen.parents.empty());
+
+    events().clear();
+    enterForeground();
+    frame = 1;
+    frames(1);
+    const auto music = events().all<eng::MusicEvent>();
+    ASSERT_EQ(opsOf(music), (std::vector<std::string>{"resume", "play", "volume"}));
+    EXPECT_EQ(music[1].file, "bgmusic4.mp3");
+    EXPECT_EQ(music[1].loop, true);
+    EXPECT_FLOAT_EQ(*music[2].volume, 0.7f);
+    EXPECT_EQ(audio().music, Music::Playing);
+    EXPECT_TRUE(audio().track.ends_with("bgmusic4.mp3"));
+    for (frame = 2; frame <= 90; ++frame) frames(1);
+    ASSERT_EQ(seen.parents.size(), 1u);
+    EXPECT_EQ(seen.frames[0], 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(MomentsOfTheStay, MovieEndWhileAway, testing::Values(0.0, 0.3, 1.0, 1.95),
+                         [](const testing::TestParamInfo<double>& p) {
+                             return "After" + std::to_string(int(std::lround(p.param * 1000))) + "ms";
+                         });
 
 }  // namespace

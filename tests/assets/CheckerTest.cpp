@@ -98,6 +98,17 @@ const std::vector<Damage> kDamages = {
      "main_bj.png", "", "undecodable: main_bj.png"},
     {"TextInAJpeg", [](const fs::path& p) { writeText(p / "y1p2bg.jpg", "not a picture"); },
      Type::Undecodable, "y1p2bg.jpg", "", "undecodable: y1p2bg.jpg"},
+    // What the engine's decoder refuses, the checker refuses: a JPEG missing only its end marker,
+    // another format under a picture's name.
+    {"JpegWithoutItsEnd",
+     [](const fs::path& p) { fs::resize_file(p / "y1p2bg.jpg", fs::file_size(p / "y1p2bg.jpg") - 2); },
+     Type::Undecodable, "y1p2bg.jpg", "", "undecodable: y1p2bg.jpg: not a readable picture: corrupt JPEG"},
+    {"GifUnderAPngName",
+     [](const fs::path& p) {
+         writeText(p / "main_white.png", std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00", 13));
+     },
+     Type::Undecodable, "main_white.png", "",
+     "main_white.png: not a readable picture: neither PNG nor JPEG (GIF)"},
     {"AtlasTextureMissing", [](const fs::path& p) { fs::remove(p / "stoy2Images.png"); }, Type::Missing,
      "stoy2Images.plist", "", "its texture stoy2Images.png is missing"},
     {"AtlasTextureCorrupt", [](const fs::path& p) { truncateFile(p / "mirror.png", 60); }, Type::Undecodable,

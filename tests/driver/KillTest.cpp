@@ -15,6 +15,7 @@
 #include <random>
 #include <thread>
 
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Settings.hpp"
 #include "engine/resources/Texture.hpp"
 #include "support/EngineFixture.hpp"
@@ -73,16 +74,24 @@ class KillDuringStore : public ::testing::Test {
         writeAll(dir / "UserDefault.xml", oldSettings_);
     }
 
-    pid_t start(const fs::path& dir) const {
-        const std::string writable = dir.string(), assets = pbtest::assetDir(), server = server_.url(),
+    // The driver on `dir` as its writable folder, with the ad server unless `offline`.
+    pid_t start(const fs::path& dir, const std::string& script, bool offline = false) const {
+        const std::string writable = dir.string(), assets = pbtest::assetDir(),
+                          server = offline ? std::string() : server_.url(),
                           trace = (dir.parent_path() / (dir.filename().string() + ".jsonl")).string();
-        const char* argv[] = {PB_PICTUREBOOK, "--headless",   "--script",    script_.c_str(),
+        const char* argv[] = {PB_PICTUREBOOK, "--headless",   "--script",    script.c_str(),
                               "--trace",      trace.c_str(),  "--writable",  writable.c_str(),
                               "--assets",     assets.c_str(), "--ad-server", server.c_str(),
                               nullptr};
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, PB_PICTUREBOOK, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
         return pid;
+    }
+    pid_t start(const fs::path& dir) const { return start(dir, script_); }
+    static int wait(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
     }
     static void kill9(pid_t pid) {
         ::kill(pid, SIGKILL);
@@ -174,6 +183,63 @@ TEST_F(KillDuringStore, LeavesEveryFileWholeOldOrNew) {
         }
     }
     std::cout << "kills: " << old << " before the new picture was in place, " << fresh << " after\n";
+}
+
+// What a kill left aside is removed when the app starts again in the same folder; the files
+// themselves stay as they were.
+TEST_F(KillDuringStore, TheNextLaunchRemovesWhatAKillLeftAside) {
+    const std::string quick = root_.path() + "quick.txt";
+    std::ofstream(quick) << "movie-end\nframes 1\n";
+    int leftovers = 0;
+    for (int run = 0; run < 6 && leftovers < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path dir = root_.path() + "again" + std::to_string(run);
+        seedEarlierRun(dir);
+        const pid_t pid = start(dir);
+        const auto giveUp = std::chrono::steady_clock::now() + 30s;
+        while (!storing(dir) && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+        kill9(pid);
+        if (!storing(dir)) continue;  // the store ended between the look and the kill
+        ++leftovers;
+        const std::string list = readAll(dir / "recommendlist"), picture = readAll(dir / "RecommendImg.jpg");
+
+        const int status = wait(start(dir, quick, true));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_FALSE(storing(dir)) << "a temporary outlived the next launch";
+        EXPECT_EQ(readAll(dir / "recommendlist"), list);
+        EXPECT_EQ(readAll(dir / "RecommendImg.jpg"), picture);
+    }
+    EXPECT_GT(leftovers, 0) << "no kill fell inside a store";
+}
+
+// Screenshots go through a temporary and a rename: killed at any moment, the driver leaves
+// either no screenshot or a whole one.
+TEST_F(KillDuringStore, AScreenshotIsWholeOrAbsent) {
+    const std::string shots = root_.path() + "shots.txt";
+    {
+        std::ofstream script(shots);
+        script << "movie-end\n";
+        for (int i = 0; i < 400; ++i) script << "screenshot " << root_.path() << "shot" << i % 4 << ".png\n";
+    }
+    std::mt19937 random(20270102);
+    int seen = 0;
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const fs::path dir = root_.path() + "shots" + std::to_string(run);
+        fs::create_directories(dir);
+        for (int i = 0; i < 4; ++i) fs::remove(root_.path() + "shot" + std::to_string(i) + ".png");
+        const pid_t pid = start(dir, shots, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 900));
+        kill9(pid);
+        for (int i = 0; i < 4; ++i) {
+            const std::string bytes = readAll(root_.path() + "shot" + std::to_string(i) + ".png");
+            if (bytes.empty() && !fs::exists(root_.path() + "shot" + std::to_string(i) + ".png")) continue;
+            ++seen;
+            EXPECT_FALSE(eng::decodeImage(std::vector<uint8_t>(bytes.begin(), bytes.end())).empty())
+                << "shot" << i << ".png: " << bytes.size() << " bytes that are no whole picture";
+        }
+    }
+    EXPECT_GT(seen, 0) << "no screenshot was written before any kill";
 }
 
 }  // namespace

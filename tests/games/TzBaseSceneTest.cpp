@@ -231,6 +231,62 @@ TEST_F(GameFrame, ContinueResumesAndGivesTouchBackAfterThreeTenthsEvenIfTheGameH
     EXPECT_EQ(game->panel(), Panel::Opening);
 }
 
+// The flags of the state table, read in every state the panel passes through.
+TEST_F(GameFrame, TheFlagsAreThoseOfThePanelsState) {
+    auto expectFlags = [this](Panel state, bool stopOpen, bool paused) {
+        SCOPED_TRACE(int(state));
+        EXPECT_EQ(game->panel(), state);
+        EXPECT_EQ(bool(game->stopOpen), stopOpen);
+        EXPECT_EQ(bool(game->gamePaused), paused);
+        EXPECT_EQ(engine().director().isPaused(), paused);
+    };
+    expectFlags(Panel::Playing, true, false);
+    openPanel();
+    expectFlags(Panel::Opening, false, false);
+    at(1.15);
+    expectFlags(Panel::Paused, false, true);
+    pressContinue();
+    expectFlags(Panel::Closing, false, false);
+    at(0.3);
+    expectFlags(Panel::Playing, true, false);
+    untilPaused();
+    pressButton(TzBaseScene::kBackMenuTag);
+    expectFlags(Panel::Gone, false, false);
+}
+
+// A game forbids the panel during a phase of its own by clearing stopOpen and allows it again
+// by setting it; allowing it while the panel is on its way or up never opens it twice.
+TEST_F(GameFrame, AGameForbidsThePanelAndAllowsItOnlyWhilePlaying) {
+    game->stopOpen = false;
+    backKey();
+    tap({33, 737});
+    EXPECT_EQ(game->panel(), Panel::Playing);
+    EXPECT_TRUE(game->isTouchEnabled());
+    game->stopOpen = true;
+    EXPECT_TRUE(game->stopOpen);
+
+    openPanel();
+    for (Panel state : {Panel::Opening, Panel::Paused, Panel::Closing}) {
+        SCOPED_TRACE(int(state));
+        if (state == Panel::Paused) at(1.15);
+        if (state == Panel::Closing) pressContinue();
+        ASSERT_EQ(game->panel(), state);
+        game->stopOpen = true;
+        EXPECT_FALSE(game->stopOpen);
+        clearLog();
+        backKey();
+        EXPECT_EQ(game->panel(), state);
+        EXPECT_TRUE(effectsPlayed().empty());
+    }
+    // Forbidden while closing: openTouch allows the panel again, as play resumes.
+    game->stopOpen = false;
+    at(0.3);
+    EXPECT_EQ(game->panel(), Panel::Playing);
+    EXPECT_TRUE(game->stopOpen);
+    backKey();
+    EXPECT_EQ(game->panel(), Panel::Opening);
+}
+
 TEST_F(GameFrame, BackToTheGameMenuStopsMusicAndEffectsAndReplacesThePlainly) {
     untilPaused();
     clearLog();

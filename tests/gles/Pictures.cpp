@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/resources/PngWriter.hpp"
+
 namespace pbtest {
 
 namespace {

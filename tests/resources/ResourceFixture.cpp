@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "engine/resources/PngWriter.hpp"
+
 namespace pbtest {
 
 eng::Image gradient(int width, int height, uint8_t tint) {
@@ -41,7 +43,9 @@ std::string atlasXml(const std::vector<PlistFrame>& frames, const std::string& t
     return s;
 }
 
-ResourceTest::ResourceTest() { engine().files().setAssetRoot(assets_.path()); }
+ResourceTest::ResourceTest() {
+    engine().files().setAssetRoot(assets_.path());
+}
 
 std::string ResourceTest::write(const std::string& name, const std::string& bytes) {
     const std::string path = assets_.path() + name;

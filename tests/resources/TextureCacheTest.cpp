@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/EngineAccess.hpp"
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Texture.hpp"
 #include "engine/resources/TextureCache.hpp"
 #include "engine/scene/Layer.hpp"

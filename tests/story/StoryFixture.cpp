@@ -4,6 +4,14 @@
 
 namespace storytest {
 
+eng::Ptr<eng::Scene> StandIn::scene(const std::string& name) {
+    auto layer = eng::make<StandIn>(name);
+    layer->init();
+    auto holder = eng::Scene::create();
+    holder->addChild(layer);
+    return holder;
+}
+
 void StoryTest::startPage(const std::string& className) {
     startAt(className);
     // The page was set up just before the frame startAt ran; that frame counts.

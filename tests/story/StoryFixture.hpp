@@ -10,6 +10,19 @@
 
 namespace storytest {
 
+// A silent, empty screen named like the one it stands in for (a page the frame turns to, the
+// main menu), so that only the page under test is seen and heard.
+class StandIn : public eng::Layer {
+  public:
+    explicit StandIn(std::string name) : name_(std::move(name)) {}
+    std::string typeName() const override { return name_; }
+    // A new scene holding a stand-in named `name`.
+    static eng::Ptr<eng::Scene> scene(const std::string& name);
+
+  private:
+    std::string name_;
+};
+
 class StoryTest : public pbtest::AppTest {
   protected:
     // The running page as its class (null when another screen runs).

@@ -48,16 +48,6 @@ class ProbePage : public TzStoyBaseScene {
     int ticks = 0, updates = 0;
 };
 
-// Stands in for a page the frame turns to; named like it.
-class StandIn : public eng::Layer {
-  public:
-    explicit StandIn(std::string name) : name_(std::move(name)) {}
-    std::string typeName() const override { return name_; }
-
-  private:
-    std::string name_;
-};
-
 class StoryFrame : public storytest::StoryTest {
   protected:
     void SetUp() override {
@@ -65,11 +55,7 @@ class StoryFrame : public storytest::StoryTest {
             const std::string name = TzStoyBaseScene::pageClassName(page);
             standIns.push_back(std::make_unique<ScreenRegistry::Override>(name, [this, name] {
                 made.push_back(name);
-                auto layer = eng::make<StandIn>(name);
-                layer->init();
-                auto scene = eng::Scene::create();
-                scene->addChild(layer);
-                return scene;
+                return storytest::StandIn::scene(name);
             }));
         }
         launchToMenu();
@@ -369,20 +355,19 @@ TEST_F(StoryFrame, TouchTableRunsEveryHitRuleInOrder) {
     std::vector<std::string> order;
     const eng::Point p{640, 400};
     probe->runRules(
-        p,
-        {
-            {Target::tag(ProbePage::kChildTag), &open, nullptr,
-             [&] {
-                 EXPECT_FALSE(open);
-                 order.push_back("gated");
-             }},
-            {Target::tag(ProbePage::kChildTag), &closed, nullptr, [&] { order.push_back("closed"); }},
-            {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
-             [&] { order.push_back("refused"); }},
-            {Target::rect(600, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("rect"); }},
-            {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("missed"); }},
-            {Target::tag(12345), nullptr, nullptr, [&] { order.push_back("no child"); }},
-        });
+        p, {
+               {Target::tag(ProbePage::kChildTag), &open, nullptr,
+                [&] {
+                    EXPECT_FALSE(open);
+                    order.push_back("gated");
+                }},
+               {Target::tag(ProbePage::kChildTag), &closed, nullptr, [&] { order.push_back("closed"); }},
+               {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
+                [&] { order.push_back("refused"); }},
+               {Target::rect(600, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("rect"); }},
+               {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { order.push_back("missed"); }},
+               {Target::tag(12345), nullptr, nullptr, [&] { order.push_back("no child"); }},
+           });
     EXPECT_EQ(order, (std::vector<std::string>{"gated", "rect"}));
 }
 
@@ -401,10 +386,13 @@ TEST_P(StoryLeavingHome, ThePagesOwnTimelineStopsWithIt) {
     EXPECT_EQ(timesPlayed("p4.mp3"), 1);  // the narration started during the pulse
     run(0.2s);
     EXPECT_EQ(screen(), "TzMainMenuScene");
-    for (const auto& effect : audio().effects) EXPECT_FALSE(effect.path.ends_with("p4.mp3")) << "still playing";
+    for (const auto& effect : audio().effects)
+        EXPECT_FALSE(effect.path.ends_with("p4.mp3")) << "still playing";
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeAndBackKey, StoryLeavingHome, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "BackKey" : "HomeButton"; });
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "BackKey" : "HomeButton";
+                         });
 
 }  // namespace

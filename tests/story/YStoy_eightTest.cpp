@@ -126,8 +126,9 @@ TEST_F(PageEight, EachPictureHasItsOwnGate) {
     tapTag(YStoy_eight::kWa1Tag);
     tapTag(YStoy_eight::kWa5Tag);  // over its companion (tag 8), which has no test of its own
     EXPECT_EQ(timesPlayed("p8-wa.mp3"), 2);
-    EXPECT_FALSE(p8->wa6Touch);
-    EXPECT_FALSE(p8->wa8Touch);
+    tapTag(YStoy_eight::kWa1Tag);  // both closed now
+    tapTag(YStoy_eight::kWa5Tag);
+    EXPECT_EQ(timesPlayed("p8-wa.mp3"), 2);
     frames(20);
     EXPECT_TRUE(child(YStoy_eight::kFlash8Tag)->isVisible());
     EXPECT_TRUE(child(YStoy_eight::kFlash7Tag)->isVisible());

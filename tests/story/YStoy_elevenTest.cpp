@@ -81,34 +81,30 @@ TEST_F(PageEleven, MirrorOpensOnlyAfterThirtyTwoSeconds) {
     at(31.9);
     tapTag(YStoy_eleven::kMirrorTag);
     EXPECT_EQ(timesPlayed("p9nelo-heihei.mp3"), 0);
-    EXPECT_EQ(p11->mirrorIndex, 2);
+    EXPECT_EQ(mirrorPicture()->imageName(), "y1p11mirror2.png");
     at(32);
-    EXPECT_FALSE(p11->mirrorReady);
     tapTag(YStoy_eleven::kMirrorTag);
-    EXPECT_EQ(p11->mirrorIndex, 2);
+    EXPECT_EQ(mirrorPicture()->imageName(), "y1p11mirror2.png");
     at(32 + 1 / 60.0);  // more than 32 s
-    EXPECT_TRUE(p11->mirrorReady);
     tapTag(YStoy_eleven::kMirrorTag);
     EXPECT_EQ(timesPlayed("p9nelo-heihei.mp3"), 1);
-    EXPECT_EQ(p11->mirrorIndex, 3);
+    EXPECT_EQ(mirrorPicture()->imageName(), "y1p11mirror3.png");
 }
 
 struct Face {
-    int shownAfter;
     const char* picture;
     const char* sound;  // the sound of the face left
 };
 
 TEST_F(PageEleven, MirrorCyclesWithTheSoundOfTheFaceItLeaves) {
-    const Face faces[] = {{3, "y1p11mirror3.png", "p9nelo-heihei.mp3"},
-                          {4, "y1p11mirror4.png", "p9nelo-huhei.mp3"},
-                          {2, "y1p11mirror2.png", "p9nelo-hhe.mp3"},
-                          {3, "y1p11mirror3.png", "p9nelo-heihei.mp3"}};
+    const Face faces[] = {{"y1p11mirror3.png", "p9nelo-heihei.mp3"},
+                          {"y1p11mirror4.png", "p9nelo-huhei.mp3"},
+                          {"y1p11mirror2.png", "p9nelo-hhe.mp3"},
+                          {"y1p11mirror3.png", "p9nelo-heihei.mp3"}};
     at(33);
     for (const auto& f : faces) {
         clearLog();
         tapTag(YStoy_eleven::kMirrorTag);
-        EXPECT_EQ(p11->mirrorIndex, f.shownAfter);
         EXPECT_EQ(mirrorPicture()->imageName(), f.picture);
         EXPECT_EQ(effectsPlayed(), std::vector<std::string>{f.sound});
         run(1.6s);
@@ -119,13 +115,13 @@ TEST_F(PageEleven, MirrorRestsOneAndAHalfSecondsAfterEachTouch) {
     at(40);  // the reminder pulse enlarges the mirror: its box still answers
     mark();
     tapTag(YStoy_eleven::kMirrorTag);
-    ASSERT_EQ(p11->mirrorIndex, 3);
+    ASSERT_EQ(mirrorPicture()->imageName(), "y1p11mirror3.png");
     at(1.5);
     tapTag(YStoy_eleven::kMirrorTag);
-    EXPECT_EQ(p11->mirrorIndex, 3);
+    EXPECT_EQ(mirrorPicture()->imageName(), "y1p11mirror3.png");
     at(1.5 + 1 / 60.0);
     tapTag(YStoy_eleven::kMirrorTag);
-    EXPECT_EQ(p11->mirrorIndex, 4);
+    EXPECT_EQ(mirrorPicture()->imageName(), "y1p11mirror4.png");
 }
 
 TEST_F(PageEleven, WordHasNoGate) {

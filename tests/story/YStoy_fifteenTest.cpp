@@ -38,9 +38,12 @@ TEST_F(PageFifteen, TextShowsLinesOneToFiveOnceEachThenFadesAway) {
     const double shown[] = {0.5, 7.5, 10.5, 13.5, 16.5};
     for (int line = 1; line <= YStoy_fifteen::kLines; ++line) {
         at(shown[line - 1] - kFrame);
-        EXPECT_EQ(p15->talkCount, line - 1) << "line " << line;
+        if (line == 1)
+            EXPECT_EQ(text()->opacity(), 0);
+        else
+            EXPECT_EQ(text()->imageName(), "y1p15talk" + std::to_string(line - 1) + ".png")
+                << "line " << line;
         at(shown[line - 1] + kFrame);
-        EXPECT_EQ(p15->talkCount, line) << "line " << line;
         EXPECT_EQ(text()->imageName(), "y1p15talk" + std::to_string(line) + ".png");
         at(shown[line - 1] + 0.5 + kFrame);
         EXPECT_EQ(text()->opacity(), 255) << "line " << line;
@@ -50,8 +53,7 @@ TEST_F(PageFifteen, TextShowsLinesOneToFiveOnceEachThenFadesAway) {
     at(19.8 + kFrame);
     EXPECT_EQ(text()->opacity(), 0);
     at(21.6);
-    EXPECT_EQ(p15->talkCount, 5);  // never a sixth
-    EXPECT_EQ(text()->imageName(), "y1p15talk5.png");
+    EXPECT_EQ(text()->imageName(), "y1p15talk5.png");  // never a sixth
 }
 
 TEST_F(PageFifteen, AnimalsArriveOneByOneEachWithItsSound) {
@@ -176,9 +178,9 @@ TEST_F(PageFifteen, BeamsBlinkAsTheSeededDrawsPickThem) {
 TEST_F(PageFifteen, GoesOnToPageSixteenByItselfWithoutATransition) {
     at(21.7 - 2 * kFrame);
     clearLog();
-    EXPECT_FALSE(p15->leaving());
+    frames(1);
+    EXPECT_EQ(timesPlayed("pubclick.mp3"), 0);  // not leaving yet
     at(21.7 + kFrame);
-    EXPECT_TRUE(p15->leaving());
     EXPECT_EQ(timesPlayed("pubclick.mp3"), 1);  // goNextScene: the click and the arrow's pulse
     EXPECT_GT(peakScaleOver(child(TzStoyBaseScene::kNextArrowTag), 0.2), 1.15f);
     run(0.3s);
@@ -253,16 +255,18 @@ TEST_F(PageFifteen, HomeDuringTheLightWinsOverTheTimedMove) {
     EXPECT_EQ(timesPlayed("pubclick.mp3"), 1);
 }
 
-TEST_F(PageFifteen, HomeBeforeTheNarrationStopsNothingMoreLater) {
+// The page goes on during the home button's pulse as every page does: the narration due at
+// 0.5 s starts inside it, and stops when the main menu replaces the page.
+TEST_F(PageFifteen, HomeBeforeTheNarrationLetsItStartAndStopsItAtTheReplacement) {
     at(0.3);
     clearLog();
     tap(kHome);
-    const int stops = effectOps("stopAll");
     run(0.3s);  // the narration's call at 0.5 s falls inside the home button's pulse
-    EXPECT_EQ(effectOps("stopAll"), stops);
-    EXPECT_EQ(timesPlayed("p15.mp3"), 0);
+    EXPECT_EQ(timesPlayed("p15.mp3"), 1);
     run(0.3s);
     EXPECT_EQ(screen(), "TzMainMenuScene");
+    for (const auto& effect : audio().effects)
+        EXPECT_FALSE(effect.path.ends_with("p15.mp3")) << "still playing";
 }
 
 }  // namespace

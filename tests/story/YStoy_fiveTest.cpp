@@ -36,10 +36,6 @@ TEST_F(PageFive, TimelineNarrationCakeAndPuffs) {
     at(0.5);
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p5.mp3"});
     EXPECT_EQ(effectOps("stopAll"), 1);
-    at(17.95);
-    EXPECT_FALSE(p5->cakeReady);
-    at(18);
-    EXPECT_TRUE(p5->cakeReady);
     at(19);
     EXPECT_EQ(child(YStoy_five::kCakeTag)->opacity(), 255);
     EXPECT_EQ(child(YStoy_five::kBoardTag)->opacity(), 255);
@@ -81,9 +77,15 @@ TEST_F(PageFive, CakeTouchedBeforeEighteenSecondsDoesNothing) {
     at(10);
     clearLog();
     tapTag(YStoy_five::kCakeTag);
-    EXPECT_TRUE(p5->touchOpen);
     EXPECT_TRUE(effectsPlayed().empty());
     EXPECT_EQ(child(YStoy_five::kCakeTag)->position(), YStoy_five::kCakeHome);
+    at(17.95);
+    tapTag(YStoy_five::kCakeTag);
+    EXPECT_TRUE(effectsPlayed().empty());
+    // Ready from 18 s on, and the touches before left it open.
+    at(18);
+    tapTag(YStoy_five::kCakeTag);
+    EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p5-down.mp3"});
 }
 
 // Touched during its fade-in (18.2 s) or once it is shown (20 s): the cake flies into the
@@ -97,7 +99,6 @@ TEST_P(PageFiveCake, ElephantEatsItAndItComesBackOpaque) {
     clearLog();
     mark();
     tapTag(YStoy_five::kCakeTag);
-    EXPECT_FALSE(p5->touchOpen);
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p5-down.mp3"});
     at(0.4);
     EXPECT_FALSE(cake->isVisible());
@@ -110,9 +111,9 @@ TEST_P(PageFiveCake, ElephantEatsItAndItComesBackOpaque) {
     at(1.5);
     EXPECT_EQ(board->opacity(), 0);
     at(2.15);
-    EXPECT_FALSE(p5->touchOpen);
+    tapTag(YStoy_five::kCakeTag);  // closed until the elephant has eaten
+    EXPECT_EQ(timesPlayed("p5-down.mp3"), 1);
     at(2.25);
-    EXPECT_TRUE(p5->touchOpen);
     EXPECT_EQ(p5->elephant->imageName(), "y1p5xiang0009.png");
     EXPECT_TRUE(cake->isVisible());
     EXPECT_EQ(cake->position(), YStoy_five::kCakeHome);
@@ -134,15 +135,13 @@ TEST_F(PageFive, BeeComesBackFourSecondsAfterTheFirstTouchOfItsTrip) {
     EXPECT_FLOAT_EQ(bee()->scale(), 1.0f);
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p5-bee.mp3"});
     EXPECT_TRUE(bee()->isFlipX());
-    EXPECT_TRUE(p5->beeAway);
     at(2);
     EXPECT_EQ(bee()->position(), YStoy_five::kBeeAway);
     tapTag(YStoy_five::kBeeTag);  // again while away: sent off again, the count goes on
     EXPECT_EQ(timesPlayed("p5-bee.mp3"), 2);
     frames(kCountFires - 120 - 1);
-    EXPECT_TRUE(p5->beeAway);
-    frames(1);  // more than 4 s after the first touch
-    EXPECT_FALSE(p5->beeAway);
+    EXPECT_TRUE(bee()->isFlipX());  // still away, facing the way it went
+    frames(1);                      // more than 4 s after the first touch: it turns back
     EXPECT_FALSE(bee()->isFlipX());
     mark();
     at(4.5);
@@ -157,19 +156,18 @@ TEST_F(PageFive, BeeComesBackFourSecondsAfterTheFirstTouchOfItsTrip) {
 
 TEST_F(PageFive, BeeTouchedOnItsWayBackStartsAFreshTrip) {
     tapTag(YStoy_five::kBeeTag);
-    ASSERT_TRUE(p5->beeAway);
+    ASSERT_TRUE(bee()->isFlipX());
     frames(kCountFires);
-    ASSERT_FALSE(p5->beeAway);
-    frames(60);  // flying back
+    ASSERT_FALSE(bee()->isFlipX());  // turned back
+    frames(60);                      // flying back
     const float x = bee()->positionX();
     EXPECT_LT(x, YStoy_five::kBeeAway.x);
     tap(centreOf(bee()));
-    EXPECT_TRUE(p5->beeAway);
     EXPECT_TRUE(bee()->isFlipX());
     frames(kCountFires - 1);
-    EXPECT_TRUE(p5->beeAway);
+    EXPECT_TRUE(bee()->isFlipX());
     frames(1);
-    EXPECT_FALSE(p5->beeAway);
+    EXPECT_FALSE(bee()->isFlipX());  // a fresh 4 s from the touch on its way back
 }
 
 TEST_F(PageFive, PatrolFacesTheWayTheBeeWalks) {

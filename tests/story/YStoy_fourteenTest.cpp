@@ -55,16 +55,20 @@ TEST_F(PageFourteen, UpperThenLowerGroupFadeIn) {
     eng::Node* upper[] = {child(YStoy_fourteen::kUpperPanelTag), p14->lion1, p14->cayman};
     eng::Node* lower[] = {child(YStoy_fourteen::kLowerPanelTag), p14->lion2};
     at(11 - kFrame);
-    for (eng::Node* n : upper) EXPECT_EQ(n->opacity(), 0);
-    EXPECT_TRUE(p14->upperPending);
+    for (eng::Node* n : upper) {
+        EXPECT_EQ(n->opacity(), 0);
+        EXPECT_EQ(n->numberOfRunningActions(), 0u);
+    }
     at(11 + kFrame);
-    EXPECT_FALSE(p14->upperPending);
+    for (eng::Node* n : upper) EXPECT_EQ(n->numberOfRunningActions(), 1u);  // fading in
     at(12.5 + 2 * kFrame);
     for (eng::Node* n : upper) EXPECT_EQ(n->opacity(), 255);
-    for (eng::Node* n : lower) EXPECT_EQ(n->opacity(), 0);
-    EXPECT_FALSE(p14->turnsRunning);
+    for (eng::Node* n : lower) {
+        EXPECT_EQ(n->opacity(), 0);
+        EXPECT_EQ(n->numberOfRunningActions(), 0u);
+    }
     at(13 + kFrame);
-    EXPECT_TRUE(p14->turnsRunning);
+    for (eng::Node* n : lower) EXPECT_EQ(n->numberOfRunningActions(), 1u);  // the turns count from here
     at(14.5 + 2 * kFrame);
     for (eng::Node* n : lower) EXPECT_EQ(n->opacity(), 255);
 }
@@ -111,7 +115,6 @@ TEST_F(PageFourteen, TurnsGoRoundEveryFourSecondsFromTheLowerGroupsFade) {
         frames(4);
         EXPECT_EQ(t.who->numberOfRunningActions(), 0u) << "turn " << n;
     }
-    EXPECT_EQ(p14->turn, 0);
     EXPECT_EQ(timesPlayed("p14-nelo1.mp3"), 3);
     EXPECT_EQ(timesPlayed("p14-nelo2.mp3"), 3);
     // The first turn came at 17 s: 4 s after the lower group, not after set-up.

@@ -62,15 +62,14 @@ TEST_F(PageNine, FaceOpensOnlyAfterFourteenSeconds) {
     clearLog();
     tap(kFaceArea);  // open but not ready
     EXPECT_TRUE(p9->faceOpen);
-    EXPECT_EQ(p9->faceIndex(), 1);
+    EXPECT_EQ(face()->imageName(), "y1p9face1.png");
     at((kFaceReadyFrame - 1) / 60.0);
     tap(kFaceArea);
-    EXPECT_EQ(p9->faceIndex(), 1);
+    EXPECT_EQ(face()->imageName(), "y1p9face1.png");
     EXPECT_TRUE(effectsPlayed().empty());
     frames(1);
-    EXPECT_TRUE(p9->faceReady);
-    tap(kFaceArea);
-    EXPECT_EQ(p9->faceIndex(), 2);
+    tap(kFaceArea);  // ready now
+    EXPECT_EQ(face()->imageName(), "y1p9face2.png");
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p9nelo-heihei.mp3"});
 }
 
@@ -83,11 +82,10 @@ TEST_F(PageNine, FacesCycleWithTheSoundOfTheFaceLeftAtMostEveryOneAndAHalfSecond
     for (int i = 0; i < 4; ++i) {
         tap(kFaceArea);
         heard.push_back(sounds[i]);
-        EXPECT_EQ(p9->faceIndex(), faces[i]) << "touch " << i;
         EXPECT_EQ(face()->imageName(), "y1p9face" + std::to_string(faces[i]) + ".png");
         frames(kFaceReopenFrames - 1);
         tap(kFaceArea);  // less than 1.5 s later: nothing
-        EXPECT_EQ(p9->faceIndex(), faces[i]) << "touch " << i;
+        EXPECT_EQ(face()->imageName(), "y1p9face" + std::to_string(faces[i]) + ".png") << "touch " << i;
         EXPECT_EQ(effectsPlayed(), heard);
         frames(1);
     }
@@ -96,9 +94,9 @@ TEST_F(PageNine, FacesCycleWithTheSoundOfTheFaceLeftAtMostEveryOneAndAHalfSecond
 TEST_F(PageNine, FaceAreaIsFixedInDesignSpace) {
     at(15);
     tap({740 + 115, 380});  // on the face's picture, outside the rectangle
-    EXPECT_EQ(p9->faceIndex(), 1);
+    EXPECT_EQ(face()->imageName(), "y1p9face1.png");
     tap({741, 321});
-    EXPECT_EQ(p9->faceIndex(), 2);
+    EXPECT_EQ(face()->imageName(), "y1p9face2.png");
 }
 
 TEST_F(PageNine, BirdFlapsAndFlashesOnEveryTouch) {

@@ -29,6 +29,23 @@ class PageOne : public storytest::StoryTest {
     }
     // Waits until the title has glided away and swipes count.
     void untilSwipesCount() { at(3.8); }
+    // Runs one frame and answers the speed the landscape moved at in it (its step is the speed
+    // x 1.5 per second). A strip that wraps round jumps ahead; the others show the step.
+    int speedShownOverAFrame() {
+        const eng::Sprite* strips[] = {p1->stripA, p1->stripB, p1->stripC};
+        float before[3];
+        for (int i = 0; i < 3; ++i) before[i] = strips[i]->positionX();
+        frames(1);
+        float step = -1e9f;
+        for (int i = 0; i < 3; ++i) step = std::max(step, before[i] - strips[i]->positionX());
+        return int(std::lround(step * 60 / 1.5f));
+    }
+    // The id of the motor sound playing now; -1 when none plays.
+    int motorPlaying() {
+        for (const auto& e : audio().effects)
+            if (e.path.ends_with("p1-moto.mp3")) return e.id;
+        return -1;
+    }
 
     YStoy_one* p1 = nullptr;
 };
@@ -51,16 +68,14 @@ TEST_F(PageOne, SetUpTitleGlideAndNarration) {
 
     // The glide ends with the title covering -893 to 1155, where stripA begins.
     eng::Node* title = child(YStoy_one::kTitleTag);
-    EXPECT_FALSE(p1->swipeOpen);
     EXPECT_EQ(p1->getChildByTag(YStoy_one::kHandTag), nullptr);
     at(3.8);
     EXPECT_FLOAT_EQ(title->positionX(), -893);
     EXPECT_FLOAT_EQ(p1->stripA->positionX(), 1155);
     EXPECT_FLOAT_EQ(p1->postMan->positionX(), 127 + 385);
-    EXPECT_TRUE(p1->swipeOpen);
-    EXPECT_NE(p1->getChildByTag(YStoy_one::kHandTag), nullptr);
-    // Nothing moves until the first swipe: speed stays below 0.
-    EXPECT_LT(p1->speed, 0);
+    EXPECT_NE(p1->getChildByTag(YStoy_one::kHandTag), nullptr);  // swipes count from now on
+    // Nothing moves until the first swipe.
+    EXPECT_EQ(speedShownOverAFrame(), 0);
 }
 
 struct SwipeCase {
@@ -73,15 +88,18 @@ class PageOneSwipe : public PageOne, public testing::WithParamInterface<std::tup
 TEST_P(PageOneSwipe, DistanceGivesSpeedEitherWay) {
     const auto [c, leftward] = GetParam();
     untilSwipesCount();
-    const int before = p1->speed;
+    // At rest the speed has fallen to -11 (one step below 0 on the first frame) and stays there;
+    // a second swipe of 300 (270) before the frame makes even a gain of 0 move the landscape.
     if (leftward)
         swipe(1100, -c.distance);
     else
         swipe(100, c.distance);
+    swipe(100, 300);
+    const int moved = speedShownOverAFrame();
     if (c.added < 0)
-        EXPECT_EQ(p1->speed, YStoy_one::kSpeedLimit);
+        EXPECT_EQ(moved, YStoy_one::kSpeedLimit);
     else
-        EXPECT_EQ(p1->speed - before, c.added);
+        EXPECT_EQ(moved, -11 + c.added + 270);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PageOneSwipe,
@@ -99,21 +117,18 @@ TEST_F(PageOne, TouchBegunBeforeTheGlideEndsCountsFromZero) {
     at(3);
     touchDown({700, kRoadY});
     at(4);
-    const int before = p1->speed;
     touchUp({700, kRoadY});
-    EXPECT_EQ(p1->speed - before, 840);  // 4 x 700 x 0.3
+    EXPECT_EQ(speedShownOverAFrame(), -11 + 840);  // 4 x 700 x 0.3, from rest
 }
 
 TEST_F(PageOne, LandscapeScrollsLeftAndDecelerates) {
     untilSwipesCount();
     swipe(100, 300);
-    ASSERT_EQ(p1->speed, -11 + 270);
     const float x = p1->stripA->positionX();
     frames(1);
-    EXPECT_NEAR(p1->stripA->positionX(), x - 259 * 1.5f / 60, 1e-3);
-    EXPECT_EQ(p1->speed, 259 - 11);
+    EXPECT_NEAR(p1->stripA->positionX(), x - 259 * 1.5f / 60, 1e-3);  // -11 + 270
+    EXPECT_EQ(speedShownOverAFrame(), 259 - 11);
     run(1s);
-    EXPECT_LT(p1->speed, 0);
     const float stopped = p1->stripA->positionX();
     run(1s);
     EXPECT_FLOAT_EQ(p1->stripA->positionX(), stopped);
@@ -125,28 +140,24 @@ TEST_F(PageOne, MotorSoundOncePerBurstStopsBelowThirty) {
     swipe(100, 300);  // speed 259: the motor starts on the next frame
     frames(1);
     ASSERT_EQ(timesPlayed("p1-moto.mp3"), 1);
-    const int id = p1->motoEffectId;
-    EXPECT_TRUE(audio().isEffectPlaying(id));
+    const int id = motorPlaying();
+    EXPECT_GT(id, 0);
     // Another swipe while it runs does not start it again.
     frames(5);
     swipe(100, 300);
     frames(1);
     EXPECT_EQ(timesPlayed("p1-moto.mp3"), 1);
-    // Falling through 29 stops it.
-    while (p1->speed > 29) {
-        EXPECT_TRUE(audio().isEffectPlaying(id)) << "speed " << p1->speed;
-        frames(1);
-    }
-    frames(1);
+    // Falling through 29 stops it, on the frame that moves at that speed.
+    for (int speed = speedShownOverAFrame(); speed > 29; speed = speedShownOverAFrame())
+        EXPECT_TRUE(audio().isEffectPlaying(id)) << "speed " << speed;
     EXPECT_FALSE(audio().isEffectPlaying(id));
-    EXPECT_TRUE(p1->motoReady);
     run(1s);
     EXPECT_EQ(timesPlayed("p1-moto.mp3"), 1);
     // The next burst starts it afresh.
     swipe(100, 300);
     frames(1);
     EXPECT_EQ(timesPlayed("p1-moto.mp3"), 2);
-    EXPECT_NE(p1->motoEffectId, id);
+    EXPECT_GT(motorPlaying(), id);
 }
 
 TEST_F(PageOne, StoneAfterMoreThanThreeSecondsFastOverSeveralSwipes) {
@@ -155,14 +166,20 @@ TEST_F(PageOne, StoneAfterMoreThanThreeSecondsFastOverSeveralSwipes) {
     // One swipe to the limit keeps the speed above 100 for 91 frames (about 1.52 s).
     swipe(100, 1000);
     run(2s);
-    EXPECT_NEAR(p1->fastTime.elapsed().count(), 91 / 60.0, 1e-3);
     EXPECT_FALSE(logged("postManMeetStone"));
     EXPECT_EQ(timesPlayed("p1-dianbo.mp3"), 0);
     swipe(100, 1000);
+    // 91 fast frames of the first burst and 90 of this one: more than 3 s on frame 181.
+    int fast = 0;
+    while (timesPlayed("p1-dianbo.mp3") == 0 && fast < 120) {
+        frames(1);
+        ++fast;
+    }
+    EXPECT_EQ(fast, 90);
     run(2s);
     EXPECT_TRUE(logged("postManMeetStone"));
+    // Counted afresh after the bump: the rest of the burst sets off no second one.
     EXPECT_EQ(timesPlayed("p1-dianbo.mp3"), 1);
-    EXPECT_LT(p1->fastTime.elapsed().count(), 0.1);  // counted afresh after the bump
 }
 
 TEST_F(PageOne, StripsStayEndToEndAsTheyWrap) {
@@ -204,12 +221,10 @@ TEST_F(PageOne, WordPictureClosedDuringItsPulse) {
     clearLog();
     tapNode(p1->word1Sprite);
     EXPECT_EQ(timesPlayed("zhongqiujie.mp3"), 1);
-    EXPECT_FALSE(p1->wordTouch1);
     run(2.3s);
     tapNode(p1->word1Sprite);
     EXPECT_EQ(timesPlayed("zhongqiujie.mp3"), 1);
     run(0.15s);
-    EXPECT_TRUE(p1->wordTouch1);
     tapNode(p1->word1Sprite);
     EXPECT_EQ(timesPlayed("zhongqiujie.mp3"), 2);
 }
@@ -218,12 +233,11 @@ TEST_F(PageOne, WordPictureClosedDuringItsPulse) {
 TEST_F(PageOne, SwipeEndingOnTheNextArrowTurnsThePageAndCounts) {
     untilSwipesCount();
     clearLog();
-    const int before = p1->speed;
     touchDown({930, 37});
     touchUp(kNextArrow);
     EXPECT_FALSE(p1->isTouchEnabled());
     EXPECT_EQ(p1->targetPage, 2);
-    EXPECT_EQ(p1->speed - before, 270);
+    EXPECT_EQ(speedShownOverAFrame(), -11 + 270);
     EXPECT_EQ(p1->postMan->numberOfRunningActions(), 1u);  // the jolt
     run(0.45s);
     ASSERT_EQ(sceneEvents().size(), 1u);

@@ -139,12 +139,8 @@ TEST_F(PageSeven, CakeWobbleIsTwoWavesOfAmplitudeThreeOnATenByTenGrid) {
 TEST_F(PageSeven, NeloOpensAtTwentyAndAHalfSecondsAndHisFacesAlternate) {
     at(20.45);
     tapNode(nelo());  // during his first animation, still closed
-    EXPECT_FALSE(p7->altFace);
     at(20.5);
-    EXPECT_TRUE(p7->neloClickOpen);
     tapNode(nelo());  // during his first animation, now open: face 1 replaces it
-    EXPECT_FALSE(p7->neloClickOpen);
-    EXPECT_TRUE(p7->altFace);
     frames(1);
     EXPECT_EQ(nelo()->imageName(), "y1p7pirou0011.png");
     mark();
@@ -152,11 +148,10 @@ TEST_F(PageSeven, NeloOpensAtTwentyAndAHalfSecondsAndHisFacesAlternate) {
     EXPECT_EQ(nelo()->imageName(), "y1p7pirou0001.png");  // loop of 1 to 4
     at(0.5);
     tapNode(nelo());  // closed for 1 s: no change of face
-    EXPECT_TRUE(p7->altFace);
+    frames(1);
+    EXPECT_NE(nelo()->imageName(), "y1p7pirou0005.png");
     at(1.0);
-    EXPECT_TRUE(p7->neloClickOpen);
     tapNode(nelo());
-    EXPECT_FALSE(p7->altFace);
     frames(1);
     EXPECT_EQ(nelo()->imageName(), "y1p7pirou0005.png");
     at(1.3);
@@ -165,13 +160,13 @@ TEST_F(PageSeven, NeloOpensAtTwentyAndAHalfSecondsAndHisFacesAlternate) {
     EXPECT_EQ(nelo()->imageName(), "y1p7pirou0007.png");  // loop of 7 to 10
     at(2.05);
     tapNode(nelo());
-    EXPECT_TRUE(p7->altFace);  // face 1 again
+    frames(1);
+    EXPECT_EQ(nelo()->imageName(), "y1p7pirou0011.png");  // face 1 again
 }
 
 TEST_F(PageSeven, NeloIsClosedBeforeTwentyAndAHalfSeconds) {
     at(5);
     tapNode(nelo());
-    EXPECT_FALSE(p7->altFace);
     EXPECT_EQ(nelo()->numberOfRunningActions(), 0u);
 }
 

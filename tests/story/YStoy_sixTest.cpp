@@ -53,7 +53,6 @@ TEST_F(PageSix, TimedPersonAnimatesTwiceWithFourSoundsAndStaysOpen) {
     clearLog();
     at(20.55);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 1);
-    EXPECT_TRUE(p6->clickOpen);
     at(22.1);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 4);
     at(22.2);
@@ -62,7 +61,9 @@ TEST_F(PageSix, TimedPersonAnimatesTwiceWithFourSoundsAndStaysOpen) {
     EXPECT_EQ(p6->people->imageName(), "y1p6ren0006.png");
     EXPECT_EQ(p6->people->numberOfRunningActions(), 0u);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 4);
-    EXPECT_TRUE(p6->clickOpen);
+    tapNode(p6->people);  // the timed call left it open
+    frames(1);
+    EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 5);
 }
 
 TEST_F(PageSix, TouchedPersonAnimatesOnceWithTwoSoundsThenTheTimedCallFindsItOpen) {
@@ -70,23 +71,25 @@ TEST_F(PageSix, TouchedPersonAnimatesOnceWithTwoSoundsThenTheTimedCallFindsItOpe
     clearLog();
     mark();
     tapNode(p6->people);
-    EXPECT_FALSE(p6->clickOpen);
     tapNode(p6->people);  // closed
     frames(1);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 1);
     at(0.5);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 2);
     at(1.15);
-    EXPECT_FALSE(p6->clickOpen);
+    tapNode(p6->people);  // still closed
+    frames(1);
+    EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 2);
     at(1.2);
-    EXPECT_TRUE(p6->clickOpen);
     EXPECT_EQ(p6->people->imageName(), "y1p6ren0006.png");
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 2);
     at(20.45 - 5);  // counted from the touch at 5 s
     clearLog();
     at(22.1 - 5);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 4);
-    EXPECT_TRUE(p6->clickOpen);
+    tapNode(p6->people);  // open: the timed call found it so and left it
+    frames(1);
+    EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 5);
 }
 
 TEST_F(PageSix, TimedCallDuringTheTouchAnimationRunsTheTouchVariant) {
@@ -95,14 +98,19 @@ TEST_F(PageSix, TimedCallDuringTheTouchAnimationRunsTheTouchVariant) {
     at(20.45);
     clearLog();
     at(20.55);  // the touch's second sound and the timed call's first
-    EXPECT_FALSE(p6->clickOpen);
+    EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 2);
+    tapNode(p6->people);  // closed
+    frames(1);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 2);
     // The timed call restarted the animation: open again at its end, 1.2 s after 20.5 s.
-    while (!p6->clickOpen && sinceMark() < 23) frames(1);
+    while (p6->people->numberOfRunningActions() > 0 && sinceMark() < 23) frames(1);
     EXPECT_NEAR(sinceMark(), 21.7, 1.5 / 60);
     at(23);
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 3);
     EXPECT_EQ(p6->people->numberOfRunningActions(), 0u);
+    tapNode(p6->people);
+    frames(1);
+    EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 4);
 }
 
 TEST_F(PageSix, TouchDuringTheTimedAnimationRestartsItWhileTheTimedSoundsGoOn) {
@@ -115,7 +123,10 @@ TEST_F(PageSix, TouchDuringTheTimedAnimationRestartsItWhileTheTimedSoundsGoOn) {
     // Two timed sounds were still queued (21.5, 22) beside the touch's two (21.1, 21.6).
     EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), 4);
     at(22.3);
-    EXPECT_TRUE(p6->clickOpen);
+    const int sounds = timesPlayed("p6-fanliwu.mp3");
+    tapNode(p6->people);  // open again
+    frames(1);
+    EXPECT_EQ(timesPlayed("p6-fanliwu.mp3"), sounds + 1);
 }
 
 TEST_F(PageSix, TouchDuringThePersonsPulseLeavesItAtScaleOne) {

@@ -126,7 +126,6 @@ TEST_F(PageSixteen, RadioPlaysOneTuneAndRestsTwoPointNineSeconds) {
     mark();
     touchRadio();
     EXPECT_EQ(tunesPlayed().size(), 1u);
-    EXPECT_FALSE(p16->touchOpen);
     frames(1);
     EXPECT_TRUE(child(YStoy_sixteen::kSignalTag)->isVisible());
     EXPECT_TRUE(child(YStoy_sixteen::kFirstNoteTag)->isVisible());
@@ -137,7 +136,6 @@ TEST_F(PageSixteen, RadioPlaysOneTuneAndRestsTwoPointNineSeconds) {
     touchRadio();
     EXPECT_EQ(tunesPlayed().size(), 1u);
     at(2.9 + kFrame);
-    EXPECT_TRUE(p16->touchOpen);
     for (int n = 0; n < 4; ++n) EXPECT_FALSE(child(YStoy_sixteen::kFirstNoteTag + n)->isVisible());
     touchRadio();
     EXPECT_EQ(tunesPlayed().size(), 2u);  // a new tune does not stop the one before
@@ -205,11 +203,9 @@ TEST_F(PageSixteen, MoonAlternatesItsFacesWithItsSoundAlsoBeforeItShows) {
     clearLog();
     at(1);  // not faded in yet: the moon answers all the same
     touchMoon();
-    EXPECT_TRUE(p16->altMoon);
     EXPECT_EQ(moon()->imageName(), "y1p16_sun2.png");
     EXPECT_EQ(companion()->imageName(), "y1p16_sun4.png");
     touchMoon();
-    EXPECT_FALSE(p16->altMoon);
     EXPECT_EQ(moon()->imageName(), "y1p16_sun.png");
     EXPECT_EQ(companion()->imageName(), "y1p16_sun3.png");
     EXPECT_EQ(timesPlayed("p16-moon.mp3"), 2);

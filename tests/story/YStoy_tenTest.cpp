@@ -77,7 +77,6 @@ TEST_F(PageTen, CatTouchedBeforeItAppearsShowsItAtOnceAndLicks) {
     clearLog();
     mark();
     tapNode(cat());
-    EXPECT_FALSE(p10->catClickOpen);
     for (int tag : {YStoy_ten::kCatTag, YStoy_ten::kBoardTag, YStoy_ten::kTongueTag})
         EXPECT_EQ(child(tag)->opacity(), 255) << "tag " << tag;
     EXPECT_FALSE(star()->isVisible());  // the star has not begun to appear: it waits for 28.5 s
@@ -87,9 +86,9 @@ TEST_F(PageTen, CatTouchedBeforeItAppearsShowsItAtOnceAndLicks) {
     tapNode(cat());  // closed
     EXPECT_EQ(catSounds(), 1);
     at(0.45);
-    EXPECT_FALSE(p10->catClickOpen);
+    tapNode(cat());  // still closed
+    EXPECT_EQ(catSounds(), 1);
     at(0.5);
-    EXPECT_TRUE(p10->catClickOpen);
     EXPECT_EQ(p10->tongue->imageName(), "y1p10tongue1.png");
     tapNode(cat());
     EXPECT_EQ(catSounds(), 2);
@@ -161,15 +160,14 @@ TEST_F(PageTen, BurgersShareOneGate) {
     mark();
     tapTag(5);
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"p10-hanbao.mp3"});
-    EXPECT_FALSE(p10->baoClickOpen);
     at(0.3);
     EXPECT_NEAR(child(5)->scale(), 1.25f, 1e-4);
     for (int tag = 4; tag <= 8; ++tag) tapTag(tag);  // all closed
     EXPECT_EQ(timesPlayed("p10-hanbao.mp3"), 1);
     at(0.95);
-    EXPECT_FALSE(p10->baoClickOpen);
+    tapTag(7);  // still closed
+    EXPECT_EQ(timesPlayed("p10-hanbao.mp3"), 1);
     at(0.96);
-    EXPECT_TRUE(p10->baoClickOpen);
     EXPECT_FLOAT_EQ(child(5)->scale(), 1.0f);
     tapTag(8);
     EXPECT_EQ(timesPlayed("p10-hanbao.mp3"), 2);

@@ -63,7 +63,6 @@ TEST_F(PageThirteen, TouchRunsTheWholeCycleAndTheMistIsClosedUntilItEnds) {
     clearLog();
     touchMist();
     EXPECT_EQ(effectsPlayed(), std::vector<std::string>{kWipe});
-    EXPECT_FALSE(p13->clickOpen);
     at(1);
     EXPECT_EQ(p13->mist->opacity(), 0);
     EXPECT_EQ(p13->animal->numberOfRunningActions(), 1u);  // the animal breathes in
@@ -79,10 +78,10 @@ TEST_F(PageThirteen, TouchRunsTheWholeCycleAndTheMistIsClosedUntilItEnds) {
     EXPECT_EQ(p13->mist->imageName(), "y1p13_shuiwu_1.png");
     touchMist();
     at(2.54 - kFrame);
-    EXPECT_FALSE(p13->clickOpen);
     EXPECT_EQ(p13->mist->imageName(), "y1p13_shuiwu_5.png");
+    touchMist();  // still closed
+    EXPECT_EQ(timesPlayed(kWipe), 1);
     at(2.54 + 2 * kFrame);
-    EXPECT_TRUE(p13->clickOpen);
     // The breath cloud stays shown but transparent after its fade.
     at(2.6);
     EXPECT_TRUE(p13->breath->isVisible());
@@ -100,7 +99,8 @@ TEST_F(PageThirteen, AnimalBreathesByItselfAtFourteenSeconds) {
     EXPECT_EQ(timesPlayed(kWipe), 0);
     at(30);
     EXPECT_EQ(timesPlayed(kBreath), 1);  // once only
-    EXPECT_TRUE(p13->clickOpen);
+    touchMist();                         // open again
+    EXPECT_EQ(timesPlayed(kWipe), 1);
 }
 
 TEST_F(PageThirteen, TimedBreathDuringATouchCycleOpensTheMistEarlier) {
@@ -108,7 +108,8 @@ TEST_F(PageThirteen, TimedBreathDuringATouchCycleOpensTheMistEarlier) {
     touchMist();
     // The timed cycle ends at 15.54 s, the touch's own at 16.04 s.
     at(15.54 + 2 * kFrame);
-    EXPECT_TRUE(p13->clickOpen);
+    touchMist();  // open again
+    EXPECT_EQ(timesPlayed(kWipe), 2);
     at(16.2);
     EXPECT_EQ(timesPlayed(kBreath), 2);
 }

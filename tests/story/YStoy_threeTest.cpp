@@ -36,20 +36,19 @@ TEST_F(PageThree, Timeline) {
     EXPECT_EQ(child(YStoy_three::kFigureTag)->position(), (eng::Point{238, 242}));
     at(7);
     EXPECT_EQ(p3->mouseSprite->opacity(), 0);
-    EXPECT_FALSE(p3->riseTouch);
     // Fading in, but not touchable before 8 s.
     at(7.5);
     tapNode(p3->mouseSprite);
     EXPECT_EQ(timesPlayed("p3-mouseeat.mp3"), 0);
     at(8);
     EXPECT_EQ(p3->mouseSprite->opacity(), 255);
-    EXPECT_TRUE(p3->riseTouch);
+    tapNode(p3->mouseSprite);
+    EXPECT_EQ(timesPlayed("p3-mouseeat.mp3"), 1);
 }
 
 struct GateCase {
     const char* name;
     std::function<eng::Point(YStoy_three&)> where;
-    bool YStoy_three::*gate;
     const char* sound;
     double reopensAfter;
 };
@@ -60,19 +59,14 @@ eng::Point centre(const eng::Node* n) {
 }
 
 const GateCase kGates[] = {
-    {"Word1", [](YStoy_three& p) { return centre(p.word1Sprite); }, &YStoy_three::wordTouch1, "yuebing.mp3",
-     2.4},
-    {"Word2", [](YStoy_three& p) { return centre(p.word2Sprite); }, &YStoy_three::wordTouch2, "gaoxing.mp3",
-     2.4},
-    {"Word3", [](YStoy_three& p) { return centre(p.word3Sprite); }, &YStoy_three::wordTouch3,
-     "mooncake-xiao.mp3", 2.4},
-    {"Mouse", [](YStoy_three& p) { return centre(p.mouseSprite); }, &YStoy_three::riseTouch,
-     "p3-mouseeat.mp3", 1.56},
-    {"Cheese", [](YStoy_three&) { return kCheeseOnly; }, &YStoy_three::cheeseTouch, "p3-chijianguo.mp3",
-     0.45},
-    {"Nuts", [](YStoy_three&) { return kNutsOnly; }, &YStoy_three::nutTouch, "p3-chijianguo.mp3", 1.0},
-    {"Lamp", [](YStoy_three& p) { return centre(p.getChildByTag(YStoy_three::kLampTag)); },
-     &YStoy_three::dengTouch, "p3-light.mp3", 6.06},
+    {"Word1", [](YStoy_three& p) { return centre(p.word1Sprite); }, "yuebing.mp3", 2.4},
+    {"Word2", [](YStoy_three& p) { return centre(p.word2Sprite); }, "gaoxing.mp3", 2.4},
+    {"Word3", [](YStoy_three& p) { return centre(p.word3Sprite); }, "mooncake-xiao.mp3", 2.4},
+    {"Mouse", [](YStoy_three& p) { return centre(p.mouseSprite); }, "p3-mouseeat.mp3", 1.56},
+    {"Cheese", [](YStoy_three&) { return kCheeseOnly; }, "p3-chijianguo.mp3", 0.45},
+    {"Nuts", [](YStoy_three&) { return kNutsOnly; }, "p3-chijianguo.mp3", 1.0},
+    {"Lamp", [](YStoy_three& p) { return centre(p.getChildByTag(YStoy_three::kLampTag)); }, "p3-light.mp3",
+     6.06},
 };
 
 class PageThreeGate : public PageThree, public testing::WithParamInterface<GateCase> {};
@@ -82,18 +76,14 @@ TEST_P(PageThreeGate, ClosedByATouchOpenAgainWhenTheReactionEnds) {
     at(8.1);  // every set-up pulse is over and the mouse is open
     clearLog();
     mark();
-    ASSERT_TRUE(p3->*c.gate);
     tap(c.where(*p3));
-    EXPECT_FALSE(p3->*c.gate);
     at(c.reopensAfter - 0.05);
-    EXPECT_FALSE(p3->*c.gate);
     const int played = timesPlayed(c.sound);
     EXPECT_GE(played, 1);
-    tap(c.where(*p3));
+    tap(c.where(*p3));  // closed until the reaction ends
     EXPECT_EQ(timesPlayed(c.sound), played);
     at(c.reopensAfter);
-    EXPECT_TRUE(p3->*c.gate);
-    tap(c.where(*p3));
+    tap(c.where(*p3));  // open again
     frames(1);
     EXPECT_GT(timesPlayed(c.sound), played);
 }
@@ -134,8 +124,7 @@ TEST_F(PageThree, PointInBothRectanglesSetsOffCheeseAndNuts) {
     clearLog();
     mark();
     tap(kBothRects);
-    EXPECT_FALSE(p3->cheeseTouch);
-    EXPECT_FALSE(p3->nutTouch);
+    tap(kBothRects);  // both closed: nothing more
     EXPECT_FALSE(child(YStoy_three::kCheese1Tag)->isVisible());
     EXPECT_FALSE(child(YStoy_three::kFirstNutTag)->isVisible());
     at(0.45);
@@ -154,7 +143,9 @@ TEST_F(PageThree, LampHangsFromItsTopFromTheFirstSwingOnAndStopsReminding) {
     EXPECT_FLOAT_EQ(peakScaleOver(lamp, 12), 1.0f);
     tapNode(lamp);
     EXPECT_EQ(lamp->position(), (eng::Point{129, 678}));
-    EXPECT_FALSE(p3->dengTouch);
+    const int swings = timesPlayed("p3-light.mp3");
+    tapNode(lamp);  // closed until the swing ends
+    EXPECT_EQ(timesPlayed("p3-light.mp3"), swings);
 }
 
 TEST_F(PageThree, NextArrowTurnsToPageFourAndThePageIsFreed) {

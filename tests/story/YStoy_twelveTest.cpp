@@ -54,12 +54,10 @@ TEST_F(PageTwelve, OpeningScenePlaysByItselfWithoutPanting) {
     EXPECT_NEAR(hill()->scale(), 1.0f, 1e-4);
 
     at(17.4);
-    touchAnimal();  // not open yet
-    EXPECT_EQ(p12->touchCount, 0);
+    touchAnimal();  // not open yet: the opening roll runs on to its end
     at(17.5);
     EXPECT_NEAR(p12->roller->rotation(), -216 * 11, 1e-2);
     EXPECT_EQ(p12->roller->numberOfRunningActions(), 0u);
-    EXPECT_TRUE(p12->touchOpen);
     at(18.1);
     EXPECT_EQ(p12->animal->numberOfRunningActions(), 1u);  // the long animation is over; the pulse runs
     EXPECT_GT(p12->animal->scale(), 1.0f);
@@ -83,13 +81,11 @@ TEST_F(PageTwelve, HillFollowsTheTableOverSevenTouchesAndTheFifthResetsTheRoller
         clearLog();
         mark();
         touchAnimal();
-        EXPECT_EQ(p12->touchCount, n % 5) << "touch " << n;
         at(1.65);
         EXPECT_NEAR(hill()->scale(), size, 1e-4) << "touch " << n;
         // After the fifth touch the roller keeps its plain size for good.
         EXPECT_FLOAT_EQ(p12->roller->scale(), n >= 5 ? 1.0f : 1.5f) << "touch " << n;
         at(2.15);
-        EXPECT_TRUE(p12->touchOpen) << "touch " << n;
         EXPECT_EQ(timesPlayed(kPanting), 2) << "touch " << n;
     }
 }
@@ -100,8 +96,6 @@ TEST_F(PageTwelve, TouchReplaysTheShortSceneWithPantingAtEachRise) {
     clearLog();
     mark();
     touchAnimal();
-    EXPECT_TRUE(p12->touched);
-    EXPECT_FALSE(p12->touchOpen);
     at(0.3 - 1 / 60.0);
     EXPECT_EQ(timesPlayed(kPanting), 0);
     at(0.3);
@@ -119,10 +113,14 @@ TEST_F(PageTwelve, TouchReplaysTheShortSceneWithPantingAtEachRise) {
     // Touches less than 2.15 s apart: only the first counts.
     at(2.1);
     touchAnimal();
-    EXPECT_EQ(p12->touchCount, 1);
     at(2.15);
     touchAnimal();
-    EXPECT_EQ(p12->touchCount, 2);
+    // Counted as the second touch: the hill grows to the second touch's size from 2.15 s on, so
+    // it is not there yet when a count from 2.1 s would have it there.
+    at(2.1 + 1.65 + 1 / 60.0);
+    EXPECT_LT(hill()->scale(), YStoy_twelve::kHillSizes[2] - 1e-4);
+    at(2.15 + 1.65 + 1 / 60.0);
+    EXPECT_NEAR(hill()->scale(), YStoy_twelve::kHillSizes[2], 1e-4);
 }
 
 TEST_F(PageTwelve, FirstTouchEndsTheRemindersForGoodAtTheAnimalsOwnSize) {
@@ -136,7 +134,7 @@ TEST_F(PageTwelve, FirstTouchEndsTheRemindersForGoodAtTheAnimalsOwnSize) {
 TEST_F(PageTwelve, TheOpeningSwellRunsOnBesideTheFirstTouchsSize) {
     at(17.5);
     touchAnimal();
-    ASSERT_EQ(p12->touchCount, 1);
+    ASSERT_EQ(p12->roller->numberOfRunningActions(), 1u);  // counted: the short roll runs
     // The swell shrinks the hill back to 1 until 18.5 s; the touch's scale-to ends at 19.15 s.
     at(18.5);
     EXPECT_EQ(hill()->numberOfRunningActions(), 1u);

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <variant>
 
+#include "engine/resources/PngWriter.hpp"
 #include "engine/widgets/ParticleSystem.hpp"
 #include "support/EngineFixture.hpp"
 #include "widgets/WidgetTestSupport.hpp"
@@ -221,6 +223,15 @@ TEST_F(ParticleSystemTest, BadDescriptionsGiveAWorkingEmptyEmitterAndALogLine) {
          "corrupt"},
         {"missing texture file", [](Description& d) { d["textureFileName"] = std::string("gone.png"); },
          "gone.png"},
+        // Absurd values are refused before an emitter sized by them draws anything.
+        {"a particle the size of a continent", [](Description& d) { d["startParticleSize"] = 1e30; },
+         "startParticleSize 1e+30 is outside 0..4096"},
+        {"a negative lifespan", [](Description& d) { d["particleLifespan"] = -5.0; },
+         "particleLifespan -5 is outside"},
+        {"an endless variance", [](Description& d) { d["angleVariance"] = std::numeric_limits<double>::infinity(); },
+         "values that are not numbers: angleVariance"},
+        {"a speed of light", [](Description& d) { d["speed"] = 3e8; }, "speed 3e+08 is outside"},
+        {"a century of emission", [](Description& d) { d["duration"] = 3e9; }, "duration"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

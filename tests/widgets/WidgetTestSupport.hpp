@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.hpp"
+#include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Texture.hpp"
 #include "engine/scene/Node.hpp"
 

@@ -245,7 +245,11 @@ void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
     if (!reply->tag.empty()) eng::log("%s completed", reply->tag.c_str());
     std::string fault;
     if (!reply->succeeded) {
-        fault = reply->status != 0 ? "status " + std::to_string(reply->status) : reply->error;
+        // The transfer's own cause (a timeout, the size cap, the HTTP status) first: a reply cut
+        // short after its headers still carries the status 200 it began with.
+        fault = !reply->error.empty() ? reply->error
+                : reply->status != 0  ? "HTTP status " + std::to_string(reply->status)
+                                      : std::string();
         if (fault.empty()) fault = "transfer failed";
     } else {
         eng::decodeImage(reply->body, &fault, limits_.maxImagePixels);

@@ -473,14 +473,4 @@ Image GlesRenderer::readPixels() {
     return image;
 }
 
-bool GlesRenderer::saveScreenshot(const std::string& path) {
-    const Image image = readPixels();
-    if (image.empty()) return false;
-    if (!saveImagePng(image, path)) {
-        log("GlesRenderer: cannot write %s", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace eng

@@ -1,7 +1,6 @@
 #include "engine/render/SdlRenderer.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
+#include "engine/resources/PngWriter.hpp"
 
 namespace eng {
 
@@ -339,17 +339,11 @@ bool SdlRenderer::writePng(const Image& image, const std::string& path) {
         log("SdlRenderer: no picture to write to %s", path.c_str());
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height,
-                                           32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        log("SdlRenderer: cannot wrap the picture for %s: %s", path.c_str(), SDL_GetError());
+    if (!saveImagePng(image, path)) {
+        log("SdlRenderer: cannot write %s", path.c_str());
         return false;
     }
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) log("SdlRenderer: cannot write %s: %s", path.c_str(), IMG_GetError());
-    SDL_FreeSurface(surface);
-    return ok;
+    return true;
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.hpp"
 #include "engine/net/HttpClient.hpp"
+#include "engine/resources/Leftovers.hpp"
 #include "engine/resources/Settings.hpp"
 
 namespace eng {
@@ -19,6 +20,7 @@ Engine::Engine(EngineConfig config)
     previous_ = g_current.exchange(this);
     files_.setAssetRoot(config.assetRoot);
     files_.setWritablePath(config.writablePath);
+    removeLeftoverTemporaries(files_.writablePath());
     director_.setFrameSize(config.frameSize);
     setLogToConsole(config.logToConsole);
 }

@@ -1,8 +1,5 @@
 #include "resources/ImageLoader.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include "engine/resources/FileUtils.hpp"
 
 namespace eng {
@@ -58,14 +55,8 @@ bool ImageJob::done() const {
 }
 
 ImageLoader::ImageLoader(int threads) {
-    // The decoders' one-time set-up is global state: done here, before any thread decodes.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] {
-            work();
-            // SDL keeps a decode's error text per thread; a thread SDL did not make frees it here.
-            SDL_TLSCleanup();
-        });
+    // The decoders keep no state between pictures, so the threads decode side by side.
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
 ImageLoader::~ImageLoader() {

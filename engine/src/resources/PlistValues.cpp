@@ -1,7 +1,8 @@
 #include "resources/PlistValues.hpp"
 
-#include <charconv>
 #include <cstdint>
+
+#include "base/Decimal.hpp"
 
 namespace eng::plistv {
 
@@ -27,15 +28,7 @@ std::optional<double> number(plist_t node) {
             uint64_t len = 0;
             const char* s = plist_get_string_ptr(node, &len);
             if (!s) return std::nullopt;
-            const char* p = s;
-            const char* end = s + len;
-            while (p < end && (*p == ' ' || *p == '\t')) ++p;
-            while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
-            if (p < end && *p == '+') ++p;  // from_chars takes no leading plus
-            double v = 0;
-            auto [stop, ec] = std::from_chars(p, end, v);
-            if (ec != std::errc() || stop != end || p == end) return std::nullopt;
-            return v;
+            return parseDecimal(std::string_view(s, size_t(len)));
         }
         default:
             return std::nullopt;

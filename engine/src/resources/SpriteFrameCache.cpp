@@ -2,16 +2,16 @@
 
 #include <plist/plist.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
 
+#include "base/Decimal.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
-#include "resources/PlistValues.hpp"
+#include "resources/PlistReader.hpp"
 
 namespace eng {
 
@@ -38,12 +38,9 @@ bool numbers(plist_t node, float* out, int count) {
             continue;
         }
         if (n == count) return false;
-        double v = 0;
-        if (c == '+') ++p;  // from_chars takes no leading plus
-        auto [next, ec] = std::from_chars(p, end, v);
-        if (ec != std::errc() || !std::isfinite(v)) return false;
-        out[n++] = float(v);
-        p = next;
+        const auto v = parseDecimal(p, end);
+        if (!v || !std::isfinite(*v)) return false;
+        out[n++] = float(*v);
     }
     return n == count;
 }
@@ -131,18 +128,10 @@ bool readFrame(const std::string& name, plist_t dict, AtlasInfo& out, std::strin
 
 bool parseAtlas(const std::vector<uint8_t>& plistBytes, AtlasInfo& out, std::string& error) {
     out = AtlasInfo{};
-    if (plistBytes.empty()) {
-        error = "empty file";
-        return false;
-    }
-    if (plistBytes.size() > std::numeric_limits<uint32_t>::max()) {
-        error = "file too large";
-        return false;
-    }
-    plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(plistBytes.data()), uint32_t(plistBytes.size()), &raw);
-    PlistPtr root(raw);
-    if (!raw || plist_get_node_type(raw) != PLIST_DICT) {
+    PlistPtr root = plistv::parse(plistBytes, error);
+    plist_t raw = static_cast<plist_t>(root.get());
+    if (!raw) return false;
+    if (plist_get_node_type(raw) != PLIST_DICT) {
         error = "not a property list";
         return false;
     }

@@ -13,7 +13,7 @@
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/render/Renderer.hpp"
-#include "resources/PlistValues.hpp"
+#include "resources/PlistReader.hpp"
 
 namespace eng {
 
@@ -148,17 +148,96 @@ Image ParticleSystem::decodeEmbeddedTexture(const std::string& base64, std::stri
     return image;
 }
 
+namespace {
+
+// What a description may ask for: far beyond any real effect, so only absurd values (a
+// particle the size of a continent, a lifespan of a century) are refused, before an emitter
+// sized by them draws or allocates anything.
+constexpr float kMaxSize = 4096;          // points, start and end size and their variances
+constexpr float kMaxLife = 3600;          // seconds
+constexpr float kMaxExtent = 100000;      // positions, speeds, accelerations, radii
+constexpr float kMaxTurn = 360 * 100;     // degrees, and degrees a second
+constexpr float kMaxColour = 10;          // colour components and their variances
+constexpr double kMaxDuration = 1e6;      // seconds; -1 emits for ever
+
+// The first value outside its range, as "startParticleSize 1e+30 is outside 0..4096", or empty.
+std::string outOfRange(const ParticleSystem::Params& p, float duration) {
+    struct Check {
+        const char* name;
+        float value, low, high;
+    };
+    const bool sameEnd = p.endSize.value == ParticleSystem::kSameAsStart;
+    const bool sameRadius = p.endRadius.value == ParticleSystem::kSameAsStart;
+    const Check checks[] = {
+        {"particleLifespan", p.life.value, 0, kMaxLife},
+        {"particleLifespanVariance", p.life.variance, -kMaxLife, kMaxLife},
+        {"startParticleSize", p.startSize.value, 0, kMaxSize},
+        {"startParticleSizeVariance", p.startSize.variance, -kMaxSize, kMaxSize},
+        {"finishParticleSize", sameEnd ? 0 : p.endSize.value, 0, kMaxSize},
+        {"finishParticleSizeVariance", p.endSize.variance, -kMaxSize, kMaxSize},
+        {"angle", p.angle.value, -kMaxTurn, kMaxTurn},
+        {"angleVariance", p.angle.variance, -kMaxTurn, kMaxTurn},
+        {"sourcePositionVariancex", p.sourceVariance.x, -kMaxExtent, kMaxExtent},
+        {"sourcePositionVariancey", p.sourceVariance.y, -kMaxExtent, kMaxExtent},
+        {"rotationStart", p.startSpin.value, -kMaxTurn, kMaxTurn},
+        {"rotationStartVariance", p.startSpin.variance, -kMaxTurn, kMaxTurn},
+        {"rotationEnd", p.endSpin.value, -kMaxTurn, kMaxTurn},
+        {"rotationEndVariance", p.endSpin.variance, -kMaxTurn, kMaxTurn},
+        {"startColorRed", p.startColor.value.r, -kMaxColour, kMaxColour},
+        {"startColorGreen", p.startColor.value.g, -kMaxColour, kMaxColour},
+        {"startColorBlue", p.startColor.value.b, -kMaxColour, kMaxColour},
+        {"startColorAlpha", p.startColor.value.a, -kMaxColour, kMaxColour},
+        {"startColorVarianceRed", p.startColor.variance.r, -kMaxColour, kMaxColour},
+        {"startColorVarianceGreen", p.startColor.variance.g, -kMaxColour, kMaxColour},
+        {"startColorVarianceBlue", p.startColor.variance.b, -kMaxColour, kMaxColour},
+        {"startColorVarianceAlpha", p.startColor.variance.a, -kMaxColour, kMaxColour},
+        {"finishColorRed", p.endColor.value.r, -kMaxColour, kMaxColour},
+        {"finishColorGreen", p.endColor.value.g, -kMaxColour, kMaxColour},
+        {"finishColorBlue", p.endColor.value.b, -kMaxColour, kMaxColour},
+        {"finishColorAlpha", p.endColor.value.a, -kMaxColour, kMaxColour},
+        {"finishColorVarianceRed", p.endColor.variance.r, -kMaxColour, kMaxColour},
+        {"finishColorVarianceGreen", p.endColor.variance.g, -kMaxColour, kMaxColour},
+        {"finishColorVarianceBlue", p.endColor.variance.b, -kMaxColour, kMaxColour},
+        {"finishColorVarianceAlpha", p.endColor.variance.a, -kMaxColour, kMaxColour},
+        {"gravityx", p.gravity.x, -kMaxExtent, kMaxExtent},
+        {"gravityy", p.gravity.y, -kMaxExtent, kMaxExtent},
+        {"speed", p.speed.value, -kMaxExtent, kMaxExtent},
+        {"speedVariance", p.speed.variance, -kMaxExtent, kMaxExtent},
+        {"radialAcceleration", p.radialAccel.value, -kMaxExtent, kMaxExtent},
+        {"radialAccelVariance", p.radialAccel.variance, -kMaxExtent, kMaxExtent},
+        {"tangentialAcceleration", p.tangentialAccel.value, -kMaxExtent, kMaxExtent},
+        {"tangentialAccelVariance", p.tangentialAccel.variance, -kMaxExtent, kMaxExtent},
+        {"maxRadius", p.startRadius.value, -kMaxExtent, kMaxExtent},
+        {"maxRadiusVariance", p.startRadius.variance, -kMaxExtent, kMaxExtent},
+        {"minRadius", sameRadius ? 0 : p.endRadius.value, -kMaxExtent, kMaxExtent},
+        {"minRadiusVariance", p.endRadius.variance, -kMaxExtent, kMaxExtent},
+        {"rotatePerSecond", p.rotatePerSecond.value, -kMaxTurn, kMaxTurn},
+        {"rotatePerSecondVariance", p.rotatePerSecond.variance, -kMaxTurn, kMaxTurn},
+    };
+    for (const Check& c : checks)
+        if (!(c.value >= c.low && c.value <= c.high)) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s %g is outside %g..%g", c.name, double(c.value), double(c.low),
+                          double(c.high));
+            return text;
+        }
+    if (duration >= 0 && duration > kMaxDuration) return "duration " + std::to_string(duration) + " is too long";
+    return {};
+}
+
+}  // namespace
+
 bool ParticleSystem::readDescription(const std::vector<uint8_t>& bytes, Description& out,
                                      std::string& error) {
     if (bytes.empty()) {
         error = "the file cannot be read";
         return false;
     }
-    plist_t raw = nullptr;
-    plist_from_memory(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), &raw);
-    PlistPtr root(raw);
+    std::string why;
+    PlistPtr root = plistv::parse(bytes, why);
+    plist_t raw = static_cast<plist_t>(root.get());
     if (!raw || plist_get_node_type(raw) != PLIST_DICT) {
-        error = "not a property-list dictionary";
+        error = raw || why == "not a property list" ? "not a property-list dictionary" : why;
         return false;
     }
 
@@ -171,8 +250,10 @@ bool ParticleSystem::readDescription(const std::vector<uint8_t>& bytes, Descript
         }
         return float(*v);
     };
+    std::string absurd;
     auto opt = [&](const char* key, float fallback = 0) -> float {
         auto v = number(raw, key);
+        if (v && !std::isfinite(*v)) absurd += absurd.empty() ? key : std::string(", ") + key;
         return v && std::isfinite(*v) ? float(*v) : fallback;
     };
 
@@ -207,6 +288,14 @@ bool ParticleSystem::readDescription(const std::vector<uint8_t>& bytes, Descript
     }
     if (!missing.empty()) {
         error = "missing or unreadable keys: " + missing;
+        return false;
+    }
+    if (!absurd.empty()) {
+        error = "values that are not numbers: " + absurd;
+        return false;
+    }
+    if (std::string range = outOfRange(p, duration); !range.empty()) {
+        error = range;
         return false;
     }
     if (capacity < 1) {

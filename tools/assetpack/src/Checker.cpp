@@ -1,7 +1,6 @@
 #include "assetpack/Checker.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cstring>
@@ -28,17 +27,10 @@ std::optional<std::vector<unsigned char>> readFile(const fs::path& path) {
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-// Decodes a picture the way the engine's texture loader does (SDL2_image, by content).
-SurfacePtr decodeImage(const std::vector<unsigned char>& bytes, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr s(rw ? IMG_Load_RW(rw, 1) : nullptr);
-    if (!s) error = IMG_GetError();
-    return s;
+// Decodes a picture with the engine's own decoder, so the checker refuses what the app refuses
+// (another format than PNG or JPEG, a truncated file, a picture past the asset pixel bound).
+eng::Image decodePicture(const std::vector<unsigned char>& bytes, std::string& error) {
+    return eng::decodeImage(std::vector<uint8_t>(bytes.begin(), bytes.end()), &error);
 }
 
 uint32_t le(const std::vector<unsigned char>& b, size_t at, int bytes) {
@@ -95,14 +87,14 @@ class Checker {
 
     void picture(const Asset& a, const std::vector<unsigned char>& bytes) {
         std::string error;
-        SurfacePtr s = decodeImage(bytes, error);
-        if (!s) {
+        const eng::Image s = decodePicture(bytes, error);
+        if (s.empty()) {
             add(Problem::Type::Undecodable, a.name, "", error);
             return;
         }
-        if (options_.exactSizes && (s->w != a.size.w || s->h != a.size.h)) {
+        if (options_.exactSizes && (s.width != a.size.w || s.height != a.size.h)) {
             add(Problem::Type::WrongSize, a.name, "",
-                sizeText(s->w, s->h) + ", expected " + sizeText(a.size.w, a.size.h));
+                sizeText(s.width, s.height) + ", expected " + sizeText(a.size.w, a.size.h));
         }
     }
 
@@ -124,8 +116,8 @@ class Checker {
             add(Problem::Type::Missing, a.name, "", "its texture " + textureName + " is missing");
             return;
         }
-        SurfacePtr texture = decodeImage(*textureBytes, error);
-        if (!texture) {
+        const eng::Image texture = decodePicture(*textureBytes, error);
+        if (texture.empty()) {
             add(Problem::Type::Undecodable, a.name, "", "texture " + textureName + ": " + error);
             return;
         }
@@ -142,7 +134,7 @@ class Checker {
             const eng::Rect& r = found->rect;
             float w = found->rotated ? r.size.height : r.size.width;
             float h = found->rotated ? r.size.width : r.size.height;
-            if (r.origin.x + w > texture->w || r.origin.y + h > texture->h) {
+            if (r.origin.x + w > float(texture.width) || r.origin.y + h > float(texture.height)) {
                 add(Problem::Type::Undecodable, a.name, wanted.name, "the frame lies outside the texture");
                 continue;
             }

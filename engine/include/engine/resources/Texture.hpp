@@ -17,22 +17,25 @@ struct Image {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Pictures wider or taller than this are refused (before decoding, where the header says so).
+// Pictures wider or taller than this are refused (before decoding, from the header).
 inline constexpr int kMaxImageSide = 8192;
+// The most pixels an asset may have: 4096 x 4096, twice what the largest atlas holds
+// (4096 x 1774). A picture from outside states its own, smaller bound.
+inline constexpr uint64_t kMaxAssetPixels = uint64_t(4096) * 4096;
 
-// Decodes PNG / JPEG / other SDL_image formats from bytes or a file; empty on failure, with
-// `error` saying why when given. Needs no display: decoding works before (and without) any window.
+// Decodes a PNG or a JPEG from bytes or a file; empty on failure, with `error` saying why when
+// given. The format is recognised by the signature bytes, never by a file name; anything else
+// (SVG, GIF, BMP, WebP, ...) is refused before any decoder runs. A truncated or damaged file
+// fails whole: no picture is ever partly decoded. Needs no display, and threads may decode
+// side by side.
 Image decodeImage(const std::vector<uint8_t>& bytes);
 Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error);
-// The same, also refusing a picture of more than `maxPixels` (width x height): read from the
-// header before anything is decoded where the format announces its size, else after decoding.
-// For pictures from outside, which can be small in bytes and huge once decoded.
+// The same with a bound of `maxPixels` (width x height) in place of kMaxAssetPixels, read from
+// the header before anything is decoded. For pictures from outside, which can be small in
+// bytes and huge once decoded.
 Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_t maxPixels);
 Image loadImageFile(const std::string& fullPath);
-// PNG bytes of an image (empty on failure), and the same written to a file (false on failure);
-// for screenshots, and for tests that make their own pictures.
-std::vector<uint8_t> encodePng(const Image& image);
-bool saveImagePng(const Image& image, const std::string& fullPath);
+// Writing pictures (screenshots) is the hosts' business: engine/png, `engine_png`.
 
 // A picture in memory plus the renderer's copy of it. The pixels stay in memory so that the
 // renderer can upload them again after the graphics context was re-created.

@@ -1,10 +1,12 @@
 #pragma once
-// A line (or lines, split at '\n') of text drawn from a TrueType font. The font is looked
-// up in the assets by name, with or without ".ttf" ("ArialRoundedMTBold" finds
-// "ArialRoundedMTBold.ttf"); a font that is not there, or that is there but cannot be
-// loaded, is replaced by a DejaVu font of the system, with one log line per font. The glyphs are rendered white into one
-// texture and tinted with the node's colour when drawn, so setColor() costs nothing.
-// The content size is the rendered text's size in design units (1 pixel = 1 unit).
+// A line (or lines, split at '\n'; a final '\n' adds no empty line) of text drawn from a
+// TrueType font with FreeType. The font is looked up in the assets by name, with or without
+// ".ttf" ("ArialRoundedMTBold" finds "ArialRoundedMTBold.ttf"); a font that is not there, or
+// that is there but cannot be loaded, is replaced by a DejaVu font of the system, with one log
+// line per font. The glyphs are rendered white into one texture and tinted with the node's
+// colour when drawn, so setColor() costs nothing. The content size is the rendered text's size
+// in design units (1 pixel = 1 unit): a line's height is the font's, lines are the font's line
+// skip apart.
 #include <string>
 
 #include "engine/resources/Texture.hpp"

@@ -75,9 +75,8 @@ class GlesRenderer : public Renderer {
 
     // The drawn part of the bound framebuffer as RGBA rows, top row first (the last frame,
     // after endFrame(); or the frame so far, from the overlay).
+    // (A host writes them as its screenshot: the renderer itself writes no files.)
     Image readPixels();
-    // Writes the output as a PNG file; false, with a log line, when it cannot.
-    bool saveScreenshot(const std::string& path);
 
     // The texture generation uploads are made for (beginFrame() takes the current engine's).
     void setTextureGeneration(unsigned generation) { generation_ = generation; }
