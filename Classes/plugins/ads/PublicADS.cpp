@@ -214,7 +214,11 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
         return;
     }
     const std::string body = text(reply->body);
-    eng::log("receiveData = %s", body.c_str());
+    // The reply may be a long list: the line echoes its start and says how long it was.
+    if (body.size() <= kLoggedReplyBytes)
+        eng::log("receiveData = %s", body.c_str());
+    else
+        eng::log("receiveData = %.*s ... (%zu bytes)", int(kLoggedReplyBytes), body.c_str(), body.size());
     // One parse, one picture request and one write of each file per reply, however many
     // entries match: the last matching entry is the one whose texts are used, so it is the one
     // whose picture is fetched.
@@ -252,13 +256,38 @@ void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
                                       : std::string();
         if (fault.empty()) fault = "transfer failed";
     } else {
-        eng::decodeImage(reply->body, &fault, limits_.maxImagePixels);
+        fault = eng::checkImageHeader(reply->body, limits_.maxImagePixels);
     }
     if (!fault.empty()) {
         eng::log("ads: the picture download failed (%s); the cached picture is kept", fault.c_str());
         return;
     }
-    if (saveImageList(*reply)) imageReady = true;
+    // Decoded once, off the main thread; the file is replaced only by a picture that decoded
+    // whole. The texture that comes back is the one the popup shows.
+    const std::string path = writablePath() + reply->tag;
+    auto unwritten = std::make_shared<bool>(false);
+    auto store = [path, unwritten](const std::vector<uint8_t>& bytes, std::string& error) {
+        if (eng::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size())) return true;
+        *unwritten = true;
+        error = "cannot write";
+        return false;
+    };
+    ++decoding_;
+    eng::Engine::current().textures().decodeDownloaded(
+        path, reply->body, limits_.maxImagePixels, std::move(store),
+        [self = eng::Ptr<PublicADS>(this), path, unwritten](const eng::Ptr<eng::Texture>& texture,
+                                                            const std::string& error) {
+            --self->decoding_;
+            if (self->released_) return;
+            if (*unwritten) {
+                eng::log("ads: cannot write %s", path.c_str());
+            } else if (!texture) {
+                eng::log("ads: the picture download failed (%s); the cached picture is kept", error.c_str());
+            } else {
+                self->picture_ = texture;
+                self->imageReady = true;
+            }
+        });
 }
 
 bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
@@ -347,7 +376,9 @@ bool PublicADS::setADsShow(eng::Node* parent) {
     const std::string path = getAdsImgPath();
     eng::log("path: %s", path.c_str());
     if (!isFileExist(path)) return false;
-    eng::Ptr<eng::Texture> texture = eng::Engine::current().textures().addImage(path);
+    // The arrived picture as it was decoded; read from the file again only if it was let go.
+    eng::Ptr<eng::Texture> texture = std::exchange(picture_, nullptr);
+    if (!texture) texture = eng::Engine::current().textures().addImage(path);
     if (!texture) return false;
     eng::Ptr<TzCommendSprite> popup = TzCommendSprite::CreateSpriteWithTexture(texture);
     if (!popup) return false;

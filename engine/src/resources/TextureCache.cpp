@@ -88,6 +88,36 @@ Ptr<Texture> TextureCache::takeAtlas(const std::string& plistPath, AtlasInfo& in
     return held->texture;
 }
 
+void TextureCache::decodeDownloaded(
+    const std::string& path, std::vector<uint8_t> bytes, uint64_t maxPixels,
+    std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep, Downloaded done) {
+    TaskQueue& tasks = Engine::current().tasks();
+    // The job hands its result to the main thread itself, from the loader thread that ran it.
+    auto finished = [&tasks, this, path, done = std::move(done)](ImageJob& job) {
+        auto result = std::make_shared<std::pair<Image, std::string>>();
+        result->first = job.take(result->second);
+        tasks.post([this, path, done, result] {
+            Ptr<Texture> texture;
+            if (result->second.empty()) texture = Texture::create(std::move(result->first), path);
+            if (texture) {
+                if (const std::string* key = findKey(path)) {
+                    sources_.erase(*key);
+                    textures_.erase(*key);
+                }
+                textures_[path] = texture;
+                sources_[path] = path;
+            } else if (result->second.empty()) {
+                result->second = "not a readable picture";
+            }
+            done(texture, result->second);
+        });
+    };
+    auto job =
+        std::make_shared<ImageJob>(path, std::move(bytes), maxPixels, std::move(keep), std::move(finished));
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    loader_->submit(std::move(job));
+}
+
 size_t TextureCache::prefetchesInProgress() const {
     size_t n = 0;
     for (const auto& [path, weak] : prefetches_)

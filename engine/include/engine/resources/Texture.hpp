@@ -35,6 +35,14 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error);
 // bytes and huge once decoded.
 Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_t maxPixels);
 Image loadImageFile(const std::string& fullPath);
+// What decodeImage would refuse the bytes for before decoding a pixel (the format from the
+// signature, the size from the header, with the bound of `maxPixels`), or empty when the header
+// allows the picture: a cheap check of a picture from outside before it is decoded elsewhere.
+std::string checkImageHeader(const std::vector<uint8_t>& bytes, uint64_t maxPixels);
+// Called after every run of a decoder, on the thread that ran it, with the file's bytes: lets a
+// test count how often one picture is decoded. Null (the default) for none.
+using DecodeObserver = void (*)(const std::vector<uint8_t>& bytes);
+void setDecodeObserver(DecodeObserver observer);
 // Writing pictures (screenshots) is the hosts' business: engine/png, `engine_png`.
 
 // A picture in memory plus the renderer's copy of it. The pixels stay in memory so that the

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -45,6 +46,17 @@ class TextureCache {
                            std::string& error);
     // Pictures handed to the loader threads and not decoded yet.
     size_t prefetchesInProgress() const;
+
+    // A picture that arrived in memory (a download) to be kept as the file `path`: checked by
+    // the caller from its header, it is decoded once, on a loader thread, with a bound of
+    // `maxPixels`. `keep` runs on that thread once the decode succeeded (it writes the file) and
+    // may refuse the picture with an error. `done` runs later on the main thread, from the
+    // engine's task queue: with the texture, now the cache's texture of `path` (a lost context
+    // reloads it from that file), or with null and the cause. Needs a current engine.
+    using Downloaded = std::function<void(const Ptr<Texture>& texture, const std::string& error)>;
+    void decodeDownloaded(const std::string& path, std::vector<uint8_t> bytes, uint64_t maxPixels,
+                          std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep,
+                          Downloaded done);
 
     // Loads (once) and answers the texture of a picture name or path; null with one log
     // line naming the file when it is missing or cannot be decoded (failures are not
