@@ -1,5 +1,6 @@
 #include "engine/resources/TextureCache.hpp"
 
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/resources/FileUtils.hpp"
@@ -81,10 +82,7 @@ Ptr<Texture> TextureCache::takeAtlas(const std::string& plistPath, AtlasInfo& in
     }
     info = held->job->atlas();
     textureName = held->job->texturePath();
-    if (!findKey(textureName)) {
-        textures_[textureName] = held->texture;
-        sources_[textureName] = textureName;
-    }
+    if (!findKey(textureName)) remember(textureName, held->texture);
     return held->texture;
 }
 
@@ -104,8 +102,7 @@ void TextureCache::decodeDownloaded(
                     sources_.erase(*key);
                     textures_.erase(*key);
                 }
-                textures_[path] = texture;
-                sources_[path] = path;
+                remember(path, texture);
             } else if (result->second.empty()) {
                 result->second = "not a readable picture";
             }
@@ -168,8 +165,7 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath, std::string& 
             return nullptr;
         }
         error.clear();
-        textures_[path] = held->texture;
-        sources_[path] = path;
+        remember(path, held->texture);
         return held->texture;
     }
     auto bytes = files().readBytes(path);
@@ -183,9 +179,14 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath, std::string& 
         if (error.empty()) error = "not a readable picture";
         return nullptr;
     }
+    remember(path, texture);
+    return texture;
+}
+
+void TextureCache::remember(const std::string& path, const Ptr<Texture>& texture) {
     textures_[path] = texture;
     sources_[path] = path;
-    return texture;
+    texture->setSource(path, engineKey());
 }
 
 Ptr<Texture> TextureCache::textureForKey(const std::string& key) const {
@@ -225,9 +226,11 @@ void TextureCache::purgeIfRequested(EngineKey) {
 }
 
 void TextureCache::reloadAllTextures() {
+    // Pixels let go after their upload are read from their files when next uploaded (the
+    // generation bump below makes every copy stale); pixels still in memory are read again now.
     for (const auto& [key, path] : sources_) {
         auto it = textures_.find(key);
-        if (it == textures_.end()) continue;
+        if (it == textures_.end() || !it->second->hasPixels()) continue;
         auto bytes = files().readBytes(path);
         Image image = bytes ? decodeImage(*bytes) : Image{};
         if (image.empty()) {

@@ -76,9 +76,10 @@ class TextureCache {
     // The director's: runs a requested purge now, dropping the textures only the cache
     // holds (sprites and atlas frames hold theirs).
     void purgeIfRequested(EngineKey);
-    // Re-reads every file texture from its source after the graphics context was lost
-    // (a texture whose file cannot be read keeps its pixels, with a log line), then bumps
-    // generation() so renderers upload every texture again.
+    // After the graphics context was lost: bumps generation() so renderers upload every texture
+    // again, each file texture from its source. Pixels let go after their upload are read from
+    // the file when next uploaded; pixels still in memory are read again now (a texture whose
+    // file cannot be read keeps them, with a log line).
     void reloadAllTextures();
     unsigned generation() const { return generation_; }
     size_t count() const { return textures_.size(); }
@@ -90,6 +91,8 @@ class TextureCache {
   private:
     const std::string* findKey(const std::string& key) const;
     static const FileUtils& files();
+    // Holds a texture read from the file `path`, which its pixels are read from again.
+    void remember(const std::string& path, const Ptr<Texture>& texture);
     // The handle of a live prefetch of `path`, or null.
     Prefetch livePrefetch(const std::string& path);
 

@@ -69,6 +69,12 @@ class GlesRenderer : public Renderer {
                        std::span<const int> indices) override;
     void pushClip(const Rect& designRect) override;
     void popClip() override;
+    // Uploads the picture now (the next scene's, after a frame's drawing), so the frame that
+    // first shows it only draws.
+    void prepare(const Texture& texture) override {
+        bool opaque = false;
+        textureFor(texture, opaque);
+    }
 
     // Drawn at the end of every frame over the scene, in design space (a title card).
     void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
