@@ -437,7 +437,7 @@ std::function<std::string(AdTest&, pbtest::HttpTestServer&)> pictureAnswer(int s
 // A PNG of 2000 x 2000 (four million pixels, above the popup's limit) that compresses to a
 // few kilobytes.
 std::string hugeOnceDecoded() {
-    eng::Image blank{2000, 2000, std::vector<uint8_t>(size_t(2000) * 2000 * 4, 0)};
+    eng::Image blank{2000, 2000, eng::PixelBuffer(size_t(2000) * 2000 * 4, 0)};
     const std::vector<uint8_t> png = eng::encodePng(blank);
     return {png.begin(), png.end()};
 }

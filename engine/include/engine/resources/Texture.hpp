@@ -7,13 +7,14 @@
 #include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/resources/PixelBuffer.hpp"
 
 namespace eng {
 
 // Decoded RGBA pixels, rows top to bottom.
 struct Image {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    PixelBuffer rgba;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
