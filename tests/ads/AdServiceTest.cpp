@@ -244,6 +244,7 @@ TEST_F(AdServiceTest, APictureArrivingAfterTheFirstCheckShowsNoPopupInTheWholeRu
     setAppConfig(AppConfig{server_.url()});
     launch();
     ASSERT_TRUE(pumpUntil([&] { return logged("recommendlist completed"); }));
+    ASSERT_TRUE(pumpUntil([&] { return engine().http().inFlight() == 1; })) << "no picture request";
     EXPECT_EQ(menuUntilPopup(), -1);
 
     letGo.set_value();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "AdList.hpp"
@@ -219,14 +220,49 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
         eng::log("receiveData = %s", body.c_str());
     else
         eng::log("receiveData = %.*s ... (%zu bytes)", int(kLoggedReplyBytes), body.c_str(), body.size());
-    // One parse, one picture request and one write of each file per reply, however many
-    // entries match: the last matching entry is the one whose texts are used, so it is the one
-    // whose picture is fetched.
-    adlist::Parse parsed;
-    const auto entries = adlist::matchingEntries(body, displayOrder, &parsed);
-    if (parsed != adlist::Parse::Ok) return;
+    // The parse and the cache file's write happen on a worker (a long list costs milliseconds);
+    // what follows from them is done back here, in a later frame.
+    struct ListJob {
+        std::string body, path;
+        int displayOrder;
+        eng::TaskQueue* tasks;
+        eng::Ptr<PublicADS> self;
+    };
+    auto* job = new ListJob{body, writablePath() + reply->tag, displayOrder, &eng::Engine::current().tasks(),
+                            eng::Ptr<PublicADS>(this)};
+    {
+        std::lock_guard lock(workers().mutex);
+        ++workers().running;
+    }
+    ++decoding_;
+    std::thread([job] {
+        adlist::Parse parsed;
+        auto entries = std::make_shared<std::vector<adlist::Entry>>(
+            adlist::matchingEntries(job->body, job->displayOrder, &parsed));
+        // One parse and one write of the list per reply, however many entries match.
+        const bool usable = parsed == adlist::Parse::Ok && !entries->empty();
+        const bool written =
+            usable && eng::FileUtils::writeFileAtomically(job->path, job->body.data(), job->body.size());
+        job->tasks->post([self = job->self, entries, parsed, usable, written, path = job->path] {
+            --self->decoding_;
+            if (!self->released_)
+                self->listParsed(*entries, parsed == adlist::Parse::Ok, usable, written, path);
+        });
+        delete job;
+        Workers& w = workers();
+        std::lock_guard lock(w.mutex);
+        --w.running;
+        w.done.notify_all();
+    }).detach();
+}
+
+void PublicADS::listParsed(const std::vector<adlist::Entry>& entries, bool parsed, bool usable, bool written,
+                           const std::string& path) {
+    if (!parsed) return;
     eng::log("------------------------->json reader get serverArray");
-    if (entries.empty()) return;
+    if (!usable) return;
+    // The last matching entry is the one whose texts are used, so it is the one whose picture
+    // is fetched.
     const adlist::Entry& entry = entries.back();
     imageReady = false;
     eng::HttpRequest request;
@@ -240,7 +276,15 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
         if (callback) callback(target, &r);
     };
     eng::Engine::current().http().send(std::move(request));
-    saveImageList(*reply);
+    if (written) {
+        // What the cache file now says, so showing the popup does not parse the list again.
+        stored_ = ADS::create();
+        stored_->action = entry.action;
+        stored_->title = entry.title;
+        stored_->subtitle = entry.subtitle;
+    } else {
+        eng::log("ads: cannot write %s", path.c_str());
+    }
     storeShowDecision(entry.subtitle.value_or(""));
 }
 
@@ -330,6 +374,13 @@ eng::Ptr<ADS> PublicADS::getLocalAds() const {
     const std::string path = writablePath() + kListTag;
     if (!isFileExist(path)) return ADS::create();
     eng::log("file is exit");
+    if (stored_) {
+        eng::Ptr<ADS> copy = ADS::create();
+        copy->action = stored_->action;
+        copy->title = stored_->title;
+        copy->subtitle = stored_->subtitle;
+        return copy;
+    }
     return getCurrentAds(eng::Engine::current().files().getStringFromFile(path));
 }
 

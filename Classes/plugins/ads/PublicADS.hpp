@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "AdList.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
 #include "engine/net/HttpClient.hpp"
@@ -115,7 +116,8 @@ class PublicADS : public eng::Ref {
     // the file's write are done on a loader thread, and the picture counts as arrived in the
     // frame that takes the decoded texture (which the popup then shows as it is).
     void downLoadImgBack(eng::Ref* sender, const eng::HttpResponse* reply);
-    // A picture is being decoded and stored on a loader thread.
+    // A list reply is being parsed and stored on a worker, or a picture decoded and stored on a
+    // loader thread.
     bool isPictureDecoding() const { return decoding_ > 0; }
     // The longest part of a list reply the log line "receiveData = ..." echoes.
     static constexpr size_t kLoggedReplyBytes = 512;
@@ -130,6 +132,10 @@ class PublicADS : public eng::Ref {
 
   private:
     static void* getAds_thread_run(void* job);
+    // Back on the main thread with the list reply's matching entries: the picture request, the
+    // cached entry and the offer decision.
+    void listParsed(const std::vector<adlist::Entry>& entries, bool parsed, bool usable, bool written,
+                    const std::string& path);
     std::string writablePath() const;
     // The offer decision for the entry's package (nullopt: no entry, the answer is false),
     // logged and stored as "adsisshow" with one flush.
@@ -146,5 +152,6 @@ class PublicADS : public eng::Ref {
     bool released_ = false;
     int decoding_ = 0;                // pictures handed to the loader threads, not back yet
     eng::Ptr<eng::Texture> picture_;  // the arrived picture, held until the popup shows it
+    eng::Ptr<ADS> stored_;            // the entry of the list this run wrote to the cache
     NetworkLimits limits_;
 };

@@ -42,6 +42,7 @@ class ImageJob {
           keep_(std::move(keep)),
           finished_hook_(std::move(finished)) {}
     const std::string& path() const { return path_; }
+    Kind kind() const { return kind_; }
     // An atlas job's parsed plist and the full path of its texture, once take() answered.
     const AtlasInfo& atlas() const { return atlas_; }
     const std::string& texturePath() const { return texturePath_; }

@@ -1,8 +1,11 @@
 #include "engine/resources/TextureCache.hpp"
 
+#include <chrono>
+
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/resources/FileUtils.hpp"
 #include "resources/ImageLoader.hpp"
 
@@ -113,6 +116,41 @@ void TextureCache::decodeDownloaded(
         std::make_shared<ImageJob>(path, std::move(bytes), maxPixels, std::move(keep), std::move(finished));
     if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
     loader_->submit(std::move(job));
+}
+
+size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey) {
+    const auto start = std::chrono::steady_clock::now();
+    size_t uploaded = 0;
+    for (auto it = prefetches_.begin(); it != prefetches_.end();) {
+        if (std::chrono::steady_clock::now() - start >= budget) break;
+        Prefetch held = it->second.lock();
+        if (!held) {
+            it = prefetches_.erase(it);
+            continue;
+        }
+        ++it;
+        if (held->texture || !held->job || !held->job->done()) continue;
+        std::string error;
+        Image image = held->job->take(error);
+        const std::string path =
+            held->job->kind() == ImageJob::Kind::Atlas ? held->job->texturePath() : held->job->path();
+        if (path.empty()) continue;  // an atlas whose plist failed: its load reports it
+        if (const std::string* key = findKey(path)) {
+            held->texture = textures_.at(*key);
+        } else {
+            held->texture = Texture::create(std::move(image), path);
+            if (!held->texture) {
+                // Reported by the load that asks for it, which decodes the file again.
+                prefetches_.erase(held->job->kind() == ImageJob::Kind::Atlas ? atlasEntry(held->job->path())
+                                                                             : held->job->path());
+                break;  // the map changed under the loop; the rest next frame
+            }
+            remember(path, held->texture);
+        }
+        renderer.prepare(*held->texture);
+        ++uploaded;
+    }
+    return uploaded;
 }
 
 size_t TextureCache::prefetchesInProgress() const {

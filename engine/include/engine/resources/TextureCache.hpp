@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "engine/base/EngineKey.hpp"
+#include "engine/base/Time.hpp"
 #include "engine/resources/SpriteFrameCache.hpp"
 #include "engine/resources/Texture.hpp"
 
 namespace eng {
 
 class FileUtils;
+class Renderer;
 class ImageLoader;
 
 // The textures in memory, by key. A file texture's key is its full path, so a picture named
@@ -46,6 +48,12 @@ class TextureCache {
                            std::string& error);
     // Pictures handed to the loader threads and not decoded yet.
     size_t prefetchesInProgress() const;
+    // The director's, after a frame's drawing: makes the textures of prefetched pictures the
+    // loader threads have finished and has `renderer` upload them, until `budget` of this call's
+    // time is spent (a started upload is finished). A screen change that waits (a pulse) thus
+    // spreads the next screen's uploads over its frames, and each picture, once uploaded, is
+    // held by the renderer alone. Answers how many it uploaded.
+    size_t uploadDecoded(Renderer& renderer, Seconds budget, EngineKey);
 
     // A picture that arrived in memory (a download) to be kept as the file `path`: checked by
     // the caller from its header, it is decoded once, on a loader thread, with a bound of
