@@ -343,19 +343,19 @@ void ads(benchmark::State& state) {
     for (auto _ : state) {
         App app;
         PublicADS* service = PublicADS::sharedPublicADS();
-        const std::string listFile = eng::Engine::current().files().writablePath() + PublicADS::kListTag;
         double w = 0, wu = 0;
         App::Cost listCost{-1, 0}, pictureCost{-1, 0}, popupCost{-1, 0};
         auto next = Clock::now();
         for (int n = 0; n < 240 && popupCost.update_us < 0; ++n) {
             std::this_thread::sleep_until(next);
             next += std::chrono::microseconds(16'667);
-            const bool hadList = std::filesystem::exists(listFile);
+            // The list is parsed and stored by a worker; its frame is the one that takes the result.
+            const bool parsing = service->isPictureDecoding() && !service->isImageReady();
             const bool hadPicture = service->isImageReady();
             const App::Cost c = app.frame();
             w = std::max(w, c.total());
             wu = std::max(wu, c.update_us);
-            if (!hadList && std::filesystem::exists(listFile)) listCost = c;
+            if (parsing && !service->isPictureDecoding() && listCost.update_us < 0) listCost = c;
             if (!hadPicture && service->isImageReady()) pictureCost = c;
             if (eng::Node* scene = glue::engine()->director().runningScene())
                 for (const auto& layer : scene->children())

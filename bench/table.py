@@ -223,7 +223,8 @@ def main():
               f"no update over 1 ms, no frame over 16.7 ms in the frames that build no scene (`bench_screens` ads/, "
               f"paced) | issue 28: the picture's frame 13.4-22.7 ms, the popup's 10.2-12.3 ms, a 1,000-entry "
               f"list 4-11 ms | worst update {ms(ad.get('worst_update_us', 0))} ms, worst frame "
-              f"{ms(ad.get('worst_frame_us', 0))} ms; the list's frame {ms(ad.get('list_frame_us', 0))} ms, "
+              f"{ms(ad.get('worst_frame_us', 0))} ms; the list's frame "
+              f"{(ms(ad['list_frame_us']) + ' ms') if ad.get('list_frame_us', -1) >= 0 else '(not told apart)'}, "
               f"the picture's {ms(ad.get('picture_frame_us', 0))} ms, the popup's {ms(ad.get('popup_frame_us', 0))} ms | "
               f"{verdict(ad.get('worst_update_us', 1e9) <= 1000 and ad.get('worst_frame_us', 1e9) <= 16700)} |")
     w(f"| no update step over 1 ms in a frame that builds no scene (first 40 s of every screen, unpaced) | "

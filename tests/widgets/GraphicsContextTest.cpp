@@ -103,6 +103,7 @@ TEST_F(GraphicsContextTest, UploadedPicturesKeepNoCopyAndALostContextReadsThemFr
     eng::GraphicsContext::recreated(engine());
     third->setClearColor({0, 255, 0, 255});
     EXPECT_EQ(drawn(*third), (eng::Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(drawn(*third), (eng::Color4B{0, 255, 0, 255})) << "not read again every frame";
     int lines = 0;
     for (const auto& line : logLines())
         lines += line.find("cannot read picture \"" + path + "\" again: file not found") != std::string::npos;

@@ -5,6 +5,7 @@
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "engine/resources/TextureCache.hpp"
 
 namespace eng {
 
@@ -23,12 +24,16 @@ Ptr<Texture> Texture::create(Image image, std::string key) {
 const Image& Texture::image() const {
     if (!image_.empty() || source_.empty()) return image_;
     Engine* engine = Engine::currentOrNull();
+    // A read that failed is tried again only after the next context loss, not every frame.
+    const unsigned generation = engine ? engine->textures().generation() : 0;
+    if (failedIn_ != 0 && failedIn_ == generation) return image_;
     auto bytes = engine ? engine->files().readBytes(source_) : std::nullopt;
     std::string error = bytes ? std::string() : "file not found";
     Image read = bytes ? decodeImage(*bytes, &error) : Image{};
     if (read.width != width_ || read.height != height_) {
         log("Texture: cannot read picture \"%s\" again: %s", source_.c_str(),
             read.empty() ? error.c_str() : "its size changed");
+        failedIn_ = generation;
         return image_;
     }
     image_ = std::move(read);

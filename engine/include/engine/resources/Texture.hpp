@@ -59,7 +59,8 @@ class Texture : public Ref {
     int height() const { return height_; }
     Size size() const { return Size(float(width_), float(height_)); }
     // The pixels; read from the source file again (and decoded on this thread) when they were
-    // let go after an upload. Empty when that read fails (one log line).
+    // let go after an upload. Empty when that read fails (one log line; tried again after the
+    // next context loss).
     const Image& image() const;
     // Whether the pixels are in memory now (not let go after an upload).
     bool hasPixels() const { return !image_.empty(); }
@@ -93,7 +94,8 @@ class Texture : public Ref {
     void releaseRendererHandle();
 
     int width_ = 0, height_ = 0;
-    mutable Image image_;  // read again from source_ on demand once let go
+    mutable Image image_;            // read again from source_ on demand once let go
+    mutable unsigned failedIn_ = 0;  // the texture generation in which that read last failed
     std::string key_;
     std::string source_;
     void* rendererHandle_ = nullptr;
