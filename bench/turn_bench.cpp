@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 eng::Image noise(int w, int h, uint8_t seed) {
-    eng::Image image{w, h, std::vector<uint8_t>(size_t(w) * size_t(h) * 4)};
+    eng::Image image{w, h, eng::PixelBuffer(size_t(w) * size_t(h) * 4)};
     uint32_t x = seed * 2654435761u + 1;
     for (size_t i = 0; i < image.rgba.size(); i += 4) {
         x = x * 1664525u + 1013904223u;

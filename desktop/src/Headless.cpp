@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
@@ -47,13 +48,15 @@ struct Output {
 class Driver {
   public:
     // With `times`, every frame is also drawn (output.draw) and its costs written there.
-    // `moviePlaying` is set while the host plays the intro movie (until movie-end).
+    // `moviePlaying` is set while the host plays the intro movie (until movie-end). With
+    // `pace`, each frame is held to 1/60 s of wall time.
     Driver(Trace& trace, LocalHost& host, bool& moviePlaying, Output output, FrameTimes* times,
-           std::ostream& err)
+           std::ostream& err, bool pace = false)
         : trace_(trace),
           host_(host),
           output_(std::move(output)),
           times_(times),
+          pace_(pace),
           err_(err),
           moviePlaying_(moviePlaying) {}
 
@@ -76,26 +79,46 @@ class Driver {
         for (long long i = 0; i < n && glue::running(); ++i) {
             ++frame_;
             trace_.setFrame(frame_);
-            if (!times_) {
-                glue::drawFrame(eng::kFrame);
-                continue;
-            }
-            // The step without drawing, then the drawing: the same order as one main-loop
-            // step with a renderer (the GL ES backend draws inside the step), timed apart.
-            eng::Director& director = glue::engine()->director();
-            eng::Renderer* inStep = director.renderer();
-            director.setRenderer(nullptr);
-            const auto start = FrameTimes::Clock::now();
-            glue::drawFrame(eng::kFrame);
-            const auto updated = FrameTimes::Clock::now();
-            director.setRenderer(inStep);
-            std::optional<FrameTimes::Clock::duration> drawn;
-            if (glue::running()) {
-                output_.draw();
-                drawn = FrameTimes::Clock::now() - updated;
-            }
-            times_->write(frame_, updated - start, drawn);
+            step();
+            if (pace_) holdToFramePace();
         }
+    }
+
+    // One frame: the main-loop step, and with frame times its drawing, each timed.
+    void step() {
+        if (!times_) {
+            glue::drawFrame(eng::kFrame);
+            return;
+        }
+        // The step without drawing, then the drawing: the same order as one main-loop
+        // step with a renderer (the GL ES backend draws inside the step), timed apart.
+        eng::Director& director = glue::engine()->director();
+        eng::Renderer* inStep = director.renderer();
+        director.setRenderer(nullptr);
+        const auto start = FrameTimes::Clock::now();
+        glue::drawFrame(eng::kFrame);
+        const auto updated = FrameTimes::Clock::now();
+        director.setRenderer(inStep);
+        std::optional<FrameTimes::Clock::duration> drawn;
+        if (glue::running()) {
+            output_.draw();
+            drawn = FrameTimes::Clock::now() - updated;
+        }
+        times_->write(frame_, updated - start, drawn);
+    }
+
+    // With --pace, a frame ends no sooner than 1/60 s after the one before, as a device's
+    // display does; a frame that ran late starts the count afresh instead of rushing the next.
+    void holdToFramePace() {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<Clock::duration>(eng::kFrame);
+        const auto now = Clock::now();
+        if (!paceStart_ || now > *paceStart_ + period) {
+            paceStart_ = now;
+            return;
+        }
+        *paceStart_ += period;
+        std::this_thread::sleep_until(*paceStart_);
     }
 
     // Design space (origin bottom left) -> surface pixels (origin top left).
@@ -362,6 +385,8 @@ class Driver {
     LocalHost& host_;
     Output output_;
     FrameTimes* times_;
+    bool pace_ = false;
+    std::optional<std::chrono::steady_clock::time_point> paceStart_;
     std::ostream& err_;
     unsigned long frame_ = 0;
     bool& moviePlaying_;
@@ -486,6 +511,8 @@ int runHeadless(const Options& options, std::ostream& err) {
         eng::Director& director = glue::engine()->director();
         if (gl) {
             director.drawScene();
+            // Timed frames are finished frames: GL returns before the drawing is done.
+            if (times) glue::glesRenderer()->finish();
             return;
         }
         director.setRenderer(renderer.get());
@@ -513,7 +540,7 @@ int runHeadless(const Options& options, std::ostream& err) {
             err << "cannot make an offscreen GL ES surface of " << w << " x " << h << ": " << why << "\n";
         return gl != nullptr;
     };
-    Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err);
+    Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err, options.pace);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {

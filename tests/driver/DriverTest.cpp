@@ -283,6 +283,27 @@ TEST_F(Driver, FrameTimesHaveOneLinePerFrame) {
     EXPECT_EQ(error, "--frame-times belongs to --headless");
 }
 
+// Pacing holds frames to the wall clock and changes nothing of what the run does: the same
+// trace, frame for frame, as the same script unpaced.
+TEST_F(Driver, APacedRunTracesWhatAnUnpacedOneDoes) {
+    const std::string script = std::string(kStartToMenu) + "tap 1036 490\nwait 0.3\ndump\n";
+    const Outcome plain = run(script, {"--seed", "7"});
+    const Outcome paced = run(script, {"--seed", "7", "--pace"});
+    ASSERT_EQ(plain.status, kExitOk) << plain.messages;
+    ASSERT_EQ(paced.status, kExitOk) << paced.messages;
+    auto withoutTimes = [](std::vector<Json::Value> lines) {
+        for (auto& line : lines) line.removeMember("ms");  // wall-clock fields, where a line has one
+        return lines;
+    };
+    EXPECT_EQ(withoutTimes(paced.lines), withoutTimes(plain.lines));
+
+    Options options;
+    std::string error;
+    const char* windowed[] = {"picturebook", "--pace"};
+    EXPECT_FALSE(parseOptions(2, windowed, options, error));
+    EXPECT_EQ(error, "--pace belongs to --headless");
+}
+
 // A bad script stops before anything runs, with a message naming the line, and status 2.
 struct BadScript {
     const char* name;

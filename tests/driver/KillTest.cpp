@@ -41,7 +41,7 @@ void writeAll(const fs::path& path, const std::string& bytes) {
 
 // A picture of noise, which does not compress: some megabytes, so storing it takes a while.
 std::string noisePicture(int side, uint32_t seed) {
-    eng::Image image{side, side, std::vector<uint8_t>(size_t(side) * size_t(side) * 4)};
+    eng::Image image{side, side, eng::PixelBuffer(size_t(side) * size_t(side) * 4, 0)};
     std::mt19937 random(seed);
     for (auto& byte : image.rgba) byte = uint8_t(random());
     const std::vector<uint8_t> png = eng::encodePng(image);

@@ -82,7 +82,7 @@ TEST_P(Element, LooksTheSameOnBothBackends) {
     EXPECT_LE(d.differing, kDifferingShare) << describe(d) << "; pictures in " << keepPictures(soft, gl);
     // The scene is not just the background on both.
     const Difference fromBlack =
-        compare(Image{kWidth, kHeight, std::vector<uint8_t>(soft.rgba.size(), 0)}, gl, kChannelTolerance);
+        compare(Image{kWidth, kHeight, eng::PixelBuffer(soft.rgba.size(), 0)}, gl, kChannelTolerance);
     EXPECT_GT(fromBlack.differing, 0.001) << "the GL picture shows the scene";
     RecordProperty("difference", describe(d));
 }

@@ -198,6 +198,10 @@ void GlesRenderer::abandonContext() {
     indices_.clear();
 }
 
+void GlesRenderer::finish() {
+    glFinish();
+}
+
 void GlesRenderer::setDesignSize(Size design) {
     if (design.width <= 0 || design.height <= 0) {
         log("GlesRenderer: a design size of %g x %g has no area", double(design.width),
@@ -289,8 +293,7 @@ void GlesRenderer::endFrame() {
 }
 
 unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
-    const Image& image = texture.image();
-    if (image.empty()) return 0;
+    if (texture.width() <= 0 || texture.height() <= 0) return 0;
     // Only a handle this backend made is read as one.
     const auto& releaser = texture.handleRelease(engineKey());
     auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
@@ -298,7 +301,7 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
                          ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
     if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
-        uploaded->width == image.width && uploaded->height == image.height) {
+        uploaded->width == texture.width() && uploaded->height == texture.height()) {
         opaque = uploaded->opaque;
         return uploaded->name;
     }
@@ -308,6 +311,9 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     auto& target = const_cast<Texture&>(texture);
     target.dropRendererHandle(engineKey());
     target.setRendererGeneration(generation_, engineKey());
+    // Read from the file again when the pixels were let go after an earlier upload.
+    const Image& image = texture.image();
+    if (image.empty()) return 0;
 
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
@@ -337,6 +343,7 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     opaque = allOpaque(image);
     target.setRendererHandle(new UploadedTexture{owner_, name, image.width, image.height, opaque},
                              &releaseUploaded, engineKey());
+    target.uploaded(engineKey());  // the context holds the pixels now: one copy of them
     ++uploads_;
     return name;
 }

@@ -167,8 +167,7 @@ void SdlRenderer::endFrame() {
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
-    const Image& image = texture.image();
-    if (image.empty()) return nullptr;
+    if (texture.width() <= 0 || texture.height() <= 0) return nullptr;
     // Only a handle this backend made is read as one.
     const auto& releaser = texture.handleRelease(engineKey());
     auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
@@ -176,13 +175,19 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
                          ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
     if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
-        uploaded->width == image.width && uploaded->height == image.height)
+        uploaded->width == texture.width() && uploaded->height == texture.height())
         return uploaded->texture;
 
     // The handle is the renderer's business, not the texture's contents: a const texture
     // may still get a fresh upload.
     auto& target = const_cast<Texture&>(texture);
     target.dropRendererHandle(engineKey());
+    // Read from the file again when the pixels were let go after an earlier upload.
+    const Image& image = texture.image();
+    if (image.empty()) {
+        target.setRendererGeneration(generation_, engineKey());
+        return nullptr;
+    }
 
     SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           image.width, image.height);
@@ -200,6 +205,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
             owner_, made, image.width, image.height, allOpaque(image), true, {255, 255, 255, 255}},
         &releaseUploaded, engineKey());
     target.setRendererGeneration(generation_, engineKey());
+    target.uploaded(engineKey());  // SDL holds the pixels now: one copy of them
     ++uploads_;
     return made;
 }

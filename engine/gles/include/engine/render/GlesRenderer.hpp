@@ -48,6 +48,9 @@ class GlesRenderer : public Renderer {
 
     // The design space stretched over the output (1280 x 768 unless changed).
     void setDesignSize(Size design);
+    // Waits until every command issued so far has been carried out (frame timing only: the
+    // driver's frame times are those of finished frames).
+    void finish();
     Size designSize() const { return design_; }
     // The output in pixels (the surface's size; the host tells when it changes).
     void setOutputSize(int width, int height);
@@ -69,6 +72,12 @@ class GlesRenderer : public Renderer {
                        std::span<const int> indices) override;
     void pushClip(const Rect& designRect) override;
     void popClip() override;
+    // Uploads the picture now (the next scene's, after a frame's drawing), so the frame that
+    // first shows it only draws.
+    void prepare(const Texture& texture) override {
+        bool opaque = false;
+        textureFor(texture, opaque);
+    }
 
     // Drawn at the end of every frame over the scene, in design space (a title card).
     void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
