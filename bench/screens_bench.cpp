@@ -12,9 +12,17 @@
 //    menu's story picture), then every frame timed until <to> runs alone, paced at 60 frames a
 //    second as on a device: the worst frame and
 //    update and, for the frames of the transition after the one that built <to>, the first
-//    (which uploads the new pictures), the median and the worst.
+//    (which uploads the new pictures), the median and the worst; gles_change/ the same drawn by
+//    the GL ES back end (offscreen EGL, each frame finished), and the ways a reader opens the
+//    menus and the games (the main menu's games and parents' pictures, the game menu's cards);
+//  - ads/TzMainMenuScene: the launch against a loopback ad server answering with a list of
+//    1,000 entries and the picture tools/ad_server.py serves, paced, until the popup has slid
+//    in: the worst update and frame of the frames that build no scene, and the frames in which
+//    the list reply, the picture and the popup arrive.
+// The app's own ad service runs everywhere, against that server.
 // The screens are walked from ScreenRegistry::names(), so a new screen is measured without a
 // change here. The pack is the build's own (or PB_ASSETS when set).
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,12 +41,18 @@
 #include "AdSeam.hpp"
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
+#include "HostBridge.hpp"
+#include "PublicADS.hpp"
 #include "ScreenLayer.hpp"
 #include "ScreenRegistry.hpp"
+#include "TzCommendSprite.hpp"
 #include "engine/Engine.hpp"
 #include "engine/core/Transition.hpp"
+#include "engine/render/EglOffscreen.hpp"
+#include "engine/render/GlesRenderer.hpp"
 #include "engine/render/SdlRenderer.hpp"
-#include "TzCommendSprite.hpp"
+#include "support/HttpTestServer.hpp"
+#include "support/RecordingHost.hpp"
 
 namespace {
 
@@ -56,48 +71,70 @@ std::string assets() {
 #endif
 }
 
-// The popup as the app's ad service shows it once the ad picture has been downloaded: the
-// picture file in the writable folder, decoded when the menu asks, on the popup's background.
-class CachedAdService : public AdService {
-  public:
-    void startAtLaunch(const AppConfig&) override {}
-    bool showOn(eng::Node* parent) override {
-        auto& engine = eng::Engine::current();
-        const std::string path = engine.files().writablePath() + "RecommendImg.jpg";
-        auto texture = engine.textures().addImage(path);
-        if (!texture) return false;
-        auto popup = TzCommendSprite::CreateSpriteWithTexture(texture);
-        if (!popup) return false;
-        parent->addChild(popup, 1000, 252);
-        return true;
-    }
-    void release() override {}
-};
+// The loopback ad server every app of this program talks to: the list (1,000 entries for other
+// apps, then this app's) and the picture.
+pbtest::HttpTestServer& adServer() {
+    static pbtest::HttpTestServer* server = [] {
+        auto* s = new pbtest::HttpTestServer;
+        std::string list = R"({"status":0,"data":{"resourceList":[)";
+        for (int i = 0; i < 1000; ++i)
+            list +=
+                R"({"displayOrder":2,"original":")" + s->url("/other.png") +
+                R"(","action":"http://dl.example/other.apk","title":"Other App","subtitle":"com.example.other"},)";
+        list +=
+            R"({"displayOrder":1,"original":")" + s->url("/recommend.png") +
+            R"(","action":"http://dl.example/app.apk","title":"Moon App","subtitle":"com.example.moonapp"}]}})";
+        // Answered after 0.2 s, as over a real network: the reply comes in a frame of its own.
+        s->route("/api/app/resourcelist_ng.json", [list](const pbtest::HttpTestRequest&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            pbtest::HttpTestResponse r;
+            r.body = list;
+            r.headers = {{"Content-Type", "application/json"}};
+            return r;
+        });
+        std::ifstream in(assets() + "/Parentsead.png", std::ios::binary);
+        s->serve("/recommend.png", 200, std::string(std::istreambuf_iterator<char>(in), {}), "image/png");
+        return s;
+    }();
+    return *server;
+}
 
 // The whole app, launched to the main menu, with a fresh engine and writable folder.
 class App {
   public:
-    App() {
+    explicit App(bool gles = false) {
         char pattern[] = "/tmp/pb-bench-XXXXXX";
         writable_ = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string("/tmp/");
-        std::filesystem::copy_file(assets() + "/gamehandbb.png", writable_ + "RecommendImg.jpg",
-                                   std::filesystem::copy_options::overwrite_existing);
-        previous_ = exchangeAdService(std::make_unique<CachedAdService>());
+        setAppConfig(AppConfig{adServer().url()});
+        host_ = pbtest::RecordingHost::install();  // the network is up, the app not installed
         eng::EngineConfig config;
         config.assetRoot = assets();
         config.writablePath = writable_;
         glue::configure(std::move(config));
         glue::onEngineCreated([](eng::Engine& engine) { engine.random().seed(1); });
         glue::surfaceCreated(1280, 768);
-        output_ = eng::SdlRenderer::createOffscreen(1280, 768);
+        if (gles) {
+            std::string why;
+            context_ = eng::EglOffscreen::create(1280, 768, why);
+            if (context_) {
+                auto renderer = eng::GlesRenderer::create(1280, 768);
+                if (renderer) renderer->setDesignSize({1280, 768});
+                output_ = std::move(renderer);
+            }
+        } else {
+            output_ = eng::SdlRenderer::createOffscreen(1280, 768);
+        }
+        gles_ = gles;
         glue::nativePlayMovieEnd();
         frame();
     }
     ~App() {
         glue::shutdown();
+        output_.reset();
+        context_.reset();
         glue::onEngineCreated({});
         setAppConfig({});
-        setAdService(std::move(previous_));
+        setHostBridge(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(writable_, ignored);
     }
@@ -117,6 +154,7 @@ class App {
         const auto updated = Clock::now();
         director().setRenderer(output_.get());
         director().drawScene();
+        if (gles_) glFinish();  // a GL ES frame counts once the GPU has drawn it
         director().setRenderer(nullptr);
         return {micros(updated - start), micros(Clock::now() - updated)};
     }
@@ -136,8 +174,10 @@ class App {
 
   private:
     std::string writable_;
-    std::unique_ptr<AdService> previous_;
-    std::unique_ptr<eng::SdlRenderer> output_;
+    std::shared_ptr<pbtest::RecordingHost> host_;
+    std::unique_ptr<eng::EglOffscreen> context_;
+    std::unique_ptr<eng::Renderer> output_;
+    bool gles_ = false;
 };
 
 struct Spread {
@@ -240,11 +280,11 @@ void build(benchmark::State& state, std::string screen) {
 }
 
 // Each figure is the median of the iterations' (a preempted frame in one run does not decide it).
-void change(benchmark::State& state, std::string from, std::string to, eng::Point control) {
+void change(benchmark::State& state, std::string from, std::string to, eng::Point control, bool gles) {
     std::vector<double> worst, worstUpdate, turnWorst, turnFirst, turnMedian, frames;
     for (auto _ : state) {
         state.PauseTiming();
-        App app;
+        App app(gles);
         if (from != "TzMainMenuScene" && !app.open(from)) {
             state.SkipWithError("the first screen could not be opened");
             return;
@@ -295,6 +335,57 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
     state.counters["frames"] = median(frames);
 }
 
+// The launch against the loopback ad server, paced as on a device, until the popup has slid in
+// (or 4 s): the frames that build no scene (all but the launch's), the list reply's frame, the
+// picture's (the frame that takes its decode from the loader threads) and the popup's.
+void ads(benchmark::State& state) {
+    std::vector<double> worst, worstUpdate, list, picture, popup, listUpdate, pictureUpdate, popupUpdate;
+    for (auto _ : state) {
+        App app;
+        PublicADS* service = PublicADS::sharedPublicADS();
+        double w = 0, wu = 0;
+        App::Cost listCost{-1, 0}, pictureCost{-1, 0}, popupCost{-1, 0};
+        auto next = Clock::now();
+        for (int n = 0; n < 240 && popupCost.update_us < 0; ++n) {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::microseconds(16'667);
+            // The list is parsed and stored by a worker; its frame is the one that takes the result.
+            const bool parsing = service->isPictureDecoding() && !service->isImageReady();
+            const bool hadPicture = service->isImageReady();
+            const App::Cost c = app.frame();
+            w = std::max(w, c.total());
+            wu = std::max(wu, c.update_us);
+            if (parsing && !service->isPictureDecoding() && listCost.update_us < 0) listCost = c;
+            if (!hadPicture && service->isImageReady()) pictureCost = c;
+            if (eng::Node* scene = glue::engine()->director().runningScene())
+                for (const auto& layer : scene->children())
+                    if (layer->getChildByTag(252)) popupCost = c;
+        }
+        if (popupCost.update_us < 0) {
+            state.SkipWithError("no popup within 4 s");
+            return;
+        }
+        app.frames(30);  // it slides in
+        worst.push_back(w);
+        worstUpdate.push_back(wu);
+        list.push_back(listCost.total());
+        picture.push_back(pictureCost.total());
+        popup.push_back(popupCost.total());
+        listUpdate.push_back(listCost.update_us);
+        pictureUpdate.push_back(pictureCost.update_us);
+        popupUpdate.push_back(popupCost.update_us);
+    }
+    const auto median = [](const std::vector<double>& v) { return spread(v).median; };
+    state.counters["worst_frame_us"] = median(worst);
+    state.counters["worst_update_us"] = median(worstUpdate);
+    state.counters["list_frame_us"] = median(list);
+    state.counters["picture_frame_us"] = median(picture);
+    state.counters["popup_frame_us"] = median(popup);
+    state.counters["list_update_us"] = median(listUpdate);
+    state.counters["picture_update_us"] = median(pictureUpdate);
+    state.counters["popup_update_us"] = median(popupUpdate);
+}
+
 // The story pages by number, as their class names spell it.
 const char* const kPages[] = {"one",      "two",      "three",   "four",   "five",   "six",
                               "seven",    "eight",    "nine",    "ten",    "eleven", "twelve",
@@ -319,20 +410,30 @@ void registerAll() {
             ->Iterations(5);
     }
     const auto registered = [&](const std::string& n) { return ScreenRegistry::has(n); };
-    if (registered("YStoy_one"))
-        benchmark::RegisterBenchmark("change/TzMainMenuScene-YStoy_one", change, "TzMainMenuScene",
-                                     "YStoy_one", eng::Point{376, 435})
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    for (size_t i = 0; i + 1 < std::size(kPages); ++i) {
-        const std::string from = std::string("YStoy_") + kPages[i],
-                          to = std::string("YStoy_") + kPages[i + 1];
-        if (!registered(from) || !registered(to)) continue;
-        benchmark::RegisterBenchmark(("change/" + from + "-" + to).c_str(), change, from, to,
-                                     eng::Point{1230, 37})
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
-    }
+    // Every way a reader opens a screen: the main menu's pictures, the game menu's cards, the
+    // story's next arrows.
+    struct Way {
+        std::string from, to;
+        eng::Point control;
+    };
+    std::vector<Way> ways = {{"TzMainMenuScene", "YStoy_one", {376, 435}},
+                             {"TzMainMenuScene", "TzGameMenuScene", {1036, 490}},
+                             {"TzMainMenuScene", "TzParentReadScene", {512, 89}},
+                             {"TzGameMenuScene", "TzMooncake", {320, 314}},
+                             {"TzGameMenuScene", "TzCardScene", {640, 227}},
+                             {"TzGameMenuScene", "MooncakeLayer", {960, 272}}};
+    for (size_t i = 0; i + 1 < std::size(kPages); ++i)
+        ways.push_back(
+            {std::string("YStoy_") + kPages[i], std::string("YStoy_") + kPages[i + 1], {1230, 37}});
+    for (bool gles : {false, true})
+        for (const Way& w : ways) {
+            if (!registered(w.from) || !registered(w.to)) continue;
+            benchmark::RegisterBenchmark(((gles ? "gles_change/" : "change/") + w.from + "-" + w.to).c_str(),
+                                         change, w.from, w.to, w.control, gles)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+    benchmark::RegisterBenchmark("ads/TzMainMenuScene", ads)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 }  // namespace

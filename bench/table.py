@@ -46,48 +46,90 @@ def machine():
     return f"{cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, load average {load:.0f} at the end"
 
 
-def time_driver(build, runs=9):
-    """Whole headless processes for `movie-end`, `frames 1`: wall times, the dynamic loader's
-    share, and the frame costs the driver itself reports."""
-    exe = os.path.join(build, "desktop", "picturebook")
+PAGES = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen".split()
+
+
+def run_driver(exe, assets, script, env=None, frame_times=None, extra=()):
+    """One headless process; answers its wall time (ms), its peak resident memory (MB) and the
+    frame-times lines when asked for."""
+    with tempfile.TemporaryDirectory() as tmp:
+        args = [exe, "--headless", "--script", script, "--trace", os.devnull, "--assets", assets, *extra]
+        times = os.path.join(tmp, "f.jsonl")
+        if frame_times:
+            args += ["--frame-times", times]
+        start = time.perf_counter()
+        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             env=dict(os.environ, **(env or {})))
+        _, status, usage = os.wait4(p.pid, 0)
+        wall = (time.perf_counter() - start) * 1000
+        if status != 0:
+            raise SystemExit(f"{exe} --headless --script {script} failed ({status})")
+        lines = [json.loads(line) for line in open(times)] if frame_times else []
+    return wall, usage.ru_maxrss / 1024, lines
+
+
+def paired_launch(exes, assets, repeat, runs=11):
+    """Whole headless processes (`movie-end`, `frames 1`) of each build, interleaved, and from
+    their frame times the launch and the first menu frame; the floor is a process that starts
+    and stops at once (`--list-screens`)."""
+    env = {"PB_DECODE_REPEAT": str(repeat)}
+    out = {e: {"whole": [], "launch": [], "first": [], "floor": []} for e in exes}
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "s.txt")
         with open(script, "w") as f:
             f.write("movie-end\nframes 1\n")
-        trace = os.path.join(tmp, "t.jsonl")
-        walls = []
         for _ in range(runs):
-            start = time.perf_counter()
-            subprocess.run([exe, "--headless", "--script", script, "--trace", trace],
-                           check=True, capture_output=True)
-            walls.append((time.perf_counter() - start) * 1000)
-        times = os.path.join(tmp, "f.jsonl")
-        subprocess.run([exe, "--headless", "--script", script, "--trace", trace, "--frame-times", times],
-                       check=True, capture_output=True)
-        with open(times) as f:
-            frames = [json.loads(line) for line in f]
-        floor = []
-        for _ in range(runs):
-            start = time.perf_counter()
-            subprocess.run([exe, "--list-screens"], check=True, capture_output=True)
-            floor.append((time.perf_counter() - start) * 1000)
-        env = dict(os.environ, LD_DEBUG="statistics")
-        r = subprocess.run([exe, "--headless", "--script", script, "--trace", trace],
-                           capture_output=True, text=True, env=env)
-        loader = re.search(r"total startup time in dynamic loader:\s*([\d.]+) (\w+)", r.stderr)
-        loader_ms = None
-        if loader:
-            value, unit = float(loader.group(1)), loader.group(2)
-            # Counted in cycles: the clock of the first core (close enough for a few ms).
-            mhz = 0.0
-            with open("/proc/cpuinfo") as f:
-                for line in f:
-                    if line.startswith("cpu MHz"):
-                        mhz = float(line.split(":")[1])
-                        break
-            loader_ms = value / (mhz * 1e3) if unit.startswith("cycle") and mhz else None
-        libs = subprocess.run(["ldd", exe], capture_output=True, text=True).stdout.count("=>")
-    return walls, frames, loader_ms, libs, statistics.median(floor)
+            for e in exes:
+                wall, _, _ = run_driver(e, assets, script, env)
+                out[e]["whole"].append(wall)
+                _, _, frames = run_driver(e, assets, script, env, frame_times=True)
+                out[e]["launch"].append(frames[0]["update_us"] / 1000)
+                out[e]["first"].append((frames[1]["update_us"] + frames[1].get("draw_us", 0)) / 1000)
+                start = time.perf_counter()
+                subprocess.run([e, "--list-screens"], check=True, capture_output=True, env=dict(os.environ, **env))
+                out[e]["floor"].append((time.perf_counter() - start) * 1000)
+    med = {e: {k: statistics.median(v) for k, v in d.items()} for e, d in out.items()}
+    for e in exes:
+        # Process start to the first menu frame drawn: the start-up floor, the launch, the frame.
+        med[e]["to_first"] = med[e]["floor"] + med[e]["launch"] + med[e]["first"]
+    return med
+
+
+def word_cake_peak(exe, assets):
+    """Peak resident memory of a reader opening the word-cake game from the main menu, every
+    frame drawn by the software renderer (median of three processes)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        script = os.path.join(tmp, "s.txt")
+        with open(script, "w") as f:
+            f.write("movie-end\nwait 1.5\ntap 1036 490\nwait 1.5\ntap 960 272\nwait 3\n")
+        return statistics.median(run_driver(exe, assets, script, frame_times=True)[1] for _ in range(3))
+
+
+def settled_passes(exe, assets, passes=20):
+    """Resident memory after each of `passes` passes of the book's sixteen pages and the three
+    games, back on the main menu, every frame drawn by the software renderer. Each pass ends
+    with a screenshot; the file's arrival is when its figure is read."""
+    with tempfile.TemporaryDirectory() as tmp:
+        one = [line for p in PAGES for line in (f"open YStoy_{p}", "wait 0.3")]
+        one += [line for g in ("TzMooncake", "TzCardScene", "MooncakeLayer") for line in (f"open {g}", "wait 1")]
+        one += ["open TzMainMenuScene", "wait 1"]
+        lines = ["movie-end", "wait 1"]
+        for n in range(passes):
+            lines += one + [f"screenshot {tmp}/p{n}.png", "wait 1"]
+        script = os.path.join(tmp, "s.txt")
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        p = subprocess.Popen([exe, "--headless", "--script", script, "--trace", os.devnull, "--assets", assets,
+                              "--frame-times", os.devnull], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        rss = []
+        while len(rss) < passes and p.poll() is None:
+            if os.path.exists(f"{tmp}/p{len(rss)}.png"):
+                with open(f"/proc/{p.pid}/status") as f:
+                    rss.append(next(int(l.split()[1]) for l in f if l.startswith("VmRSS")) / 1024)
+            else:
+                time.sleep(0.0005)
+        p.wait()
+    return rss
 
 
 def verdict(ok):
@@ -97,6 +139,7 @@ def verdict(ok):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
+    ap.add_argument("--base", required=True, help="build folder of the earlier build, measured beside")
     ap.add_argument("--results", required=True)
     ap.add_argument("--readme", required=True)
     a = ap.parse_args()
@@ -107,7 +150,6 @@ def main():
     particles = load(a.results, "particles")
     http = load(a.results, "http")
     decode = load(a.results, "decode")
-    walls, frames, loader_ms, libs, floor_ms = time_driver(a.build)
 
     def by(prefix):
         out = {}
@@ -125,50 +167,78 @@ def main():
       "so figures vary by some 20 %.")
     w("")
 
-    # --- goals ------------------------------------------------------------------------
-    wall_med = statistics.median(walls)
-    launch_us = frames[0]["update_us"] if frames else 0
-    first_menu = frames[1]["update_us"] + frames[1].get("draw_us", 0) if len(frames) > 1 else 0
-    open_worst = max((b.get("worst_update_us", 0) for b in change.values()), default=0)
-    open_at = max(change, key=lambda k: change[k].get("worst_update_us", 0), default="")
-    frame_worst = max((b.get("worst_frame_us", 0) for b in change.values()), default=0)
-    frame_at = max(change, key=lambda k: change[k].get("worst_frame_us", 0), default="")
+    # --- goals, each beside the earlier build's figure from this run ------------------
+    exe = os.path.join(a.build, "desktop", "picturebook")
+    old_exe = os.path.join(a.base, "desktop", "picturebook")
+    assets = os.path.join(a.build, "assets")
+    fast = paired_launch([old_exe, exe], assets, 1)
+    slow3 = paired_launch([old_exe, exe], assets, 3)
+    now, old = fast[exe], fast[old_exe]
+    peak_now, peak_old = word_cake_peak(exe, assets), word_cake_peak(old_exe, assets)
+    passes_now, passes_old = settled_passes(exe, assets), settled_passes(old_exe, assets)
+
+    slow = load(a.results, "screens_slow")
+    def group(results, prefix):
+        return {k.split("/")[1]: b for k, b in results.items() if k.startswith(prefix + "/")}
+    def worst(results, prefix, counter):
+        g = group(results, prefix)
+        if not g:
+            return 0, ""
+        at = max(g, key=lambda k: g[k].get(counter, 0))
+        return g[at].get(counter, 0), at
     rest = {n: b.get("update_rest_max_us", 0) for n, b in timeline.items()}
     rest_worst = max(rest.values(), default=0)
     rest_at = max(rest, key=rest.get, default="")
-    turn_med = max((b.get("median_turn_frame_us", 0) for b in change.values()), default=0)
-    turn_worst = max((b.get("worst_turn_frame_us", 0) for b in change.values()), default=0)
-    w("| goal | measured | |")
-    w("|---|---|---|")
-    loader = f"the dynamic loader {loader_ms:.0f} ms of it, " if loader_ms is not None else ""
-    w(f"| launch to the first main-menu frame, headless, ≤ 50 ms | whole process {wall_med:.0f} ms "
-      f"(median of {len(walls)}, {min(walls):.0f}-{max(walls):.0f}): a process that starts and stops at once "
-      f"(`--list-screens`, {libs} shared libraries) {floor_ms:.0f} ms ({loader}the rest their initialisers "
-      f"and exit), the launch (engine, app, menu) {ms(launch_us)} ms, the first menu frame {ms(first_menu)} ms | "
-      f"{verdict(wall_med <= 50)} |")
-    w(f"| whole headless process for `movie-end`, `frames 1` ≤ 60 ms | {wall_med:.0f} ms | "
-      f"{verdict(wall_med <= 60)} |")
-    w(f"| opening a story page ≤ 15 ms of update (through the app: tap, pulse, build) | worst "
-      f"{ms(open_worst)} ms ({open_at}) | {verdict(open_worst <= 15000)} |")
-    w(f"| no frame of a page change over 16.7 ms with drawing | worst {ms(frame_worst)} ms "
-      f"({frame_at}) | {verdict(frame_worst <= 16700)} |")
-    w(f"| no update step over 1 ms in a frame that builds no scene (first 40 s of every screen) | "
-      f"worst {ms(rest_worst)} ms ({rest_at}, frame {timeline.get(rest_at, {}).get('update_rest_max_frame', 0):.0f}) | "
-      f"{verdict(rest_worst <= 1000)} |")
-    w(f"| page-turn and slide-in frames ≤ 8 ms | median of the worst change {ms(turn_med)} ms, "
-      f"worst frame {ms(turn_worst)} ms | {verdict(turn_worst <= 8000)} |")
+    turn_worst, turn_at = worst(screens, "change", "worst_turn_frame_us")
 
-    slow = load(a.results, "screens_slow")
-    slow_change = {k.split("/")[1]: b for k, b in slow.items() if k.startswith("change/")}
-    slow_build = {k.split("/")[1]: b for k, b in slow.items() if k.startswith("build/")}
-    if slow_change:
-        so = max(b.get("worst_update_us", 0) for b in slow_change.values())
-        sf = max(b.get("worst_frame_us", 0) for b in slow_change.values())
-        sb = max((b.get("open_us", 0) for n, b in slow_build.items() if n.startswith("YStoy_")), default=0)
-        w(f"| the same with every picture decoding three times slower (`PB_DECODE_REPEAT=3`) | "
-          f"opening a page through the app: worst update {ms(so)} ms; worst frame of a page change "
-          f"{ms(sf)} ms; a page built cold without the pulse's prefetch: up to {ms(sb)} ms | "
-          f"{verdict(so <= 15000 and sf <= 16700)} |")
+    w("| goal | earlier build (8426de2) | now | |")
+    w("|---|---|---|---|")
+    w(f"| whole headless process (`movie-end`, `frames 1`) ≤ 0.8 x the earlier build's and ≤ 45 ms "
+      f"(median of {11} each, interleaved) | {old['whole']:.1f} ms | {now['whole']:.1f} ms "
+      f"({now['whole'] / old['whole']:.2f} x) | {verdict(now['whole'] <= 0.8 * old['whole'] and now['whole'] <= 45)} |")
+    w(f"| process start to the first menu frame ≤ 35 ms: a process that starts and stops at once "
+      f"(`--list-screens`), the launch (engine, app, menu), the first frame | {old['to_first']:.1f} ms "
+      f"({old['floor']:.1f} + {old['launch']:.1f} + {old['first']:.1f}) | {now['to_first']:.1f} ms "
+      f"({now['floor']:.1f} + {now['launch']:.1f} + {now['first']:.1f}) | {verdict(now['to_first'] <= 35)} |")
+    s_now, s_old = slow3[exe], slow3[old_exe]
+    w(f"| the same with every picture decoded three times over (`PB_DECODE_REPEAT=3`) ≤ 60 ms | "
+      f"{s_old['to_first']:.1f} ms ({s_old['floor']:.1f} + {s_old['launch']:.1f} + {s_old['first']:.1f}) | "
+      f"{s_now['to_first']:.1f} ms ({s_now['floor']:.1f} + {s_now['launch']:.1f} + {s_now['first']:.1f}) | "
+      f"{verdict(s_now['to_first'] <= 60)} |")
+    for label, results in (("1x", screens), ("3x", slow)):
+        for prefix, backend in (("change", "software"), ("gles_change", "GL ES")):
+            f_, at = worst(results, prefix, "worst_frame_us")
+            u_, uat = worst(results, prefix, "worst_update_us")
+            if not at:
+                continue
+            w(f"| every screen opened as a reader opens it (a tap, its pulse, the build) in frames of ≤ 16.7 ms "
+              f"update plus draw, {label}, {backend} (`bench_screens` {prefix}/, paced) | issue 28: word-cake "
+              f"game 37.3 ms (1x), 291 ms (3x); GL ES 212-218 ms | worst frame {ms(f_)} ms ({at}), worst "
+              f"update {ms(u_)} ms ({uat}) | {verdict(f_ <= 16700)} |")
+    for label, results in (("1x", screens), ("3x", slow)):
+        ad = results.get("ads/TzMainMenuScene/iterations:3") or next(
+            (b for k, b in results.items() if k.startswith("ads/")), None)
+        if ad:
+            w(f"| with a loopback ad server ({label}; a list of 1,001 entries, the picture of `tools/ad_server.py`): "
+              f"no update over 1 ms, no frame over 16.7 ms in the frames that build no scene (`bench_screens` ads/, "
+              f"paced) | issue 28: the picture's frame 13.4-22.7 ms, the popup's 10.2-12.3 ms, a 1,000-entry "
+              f"list 4-11 ms | worst update {ms(ad.get('worst_update_us', 0))} ms, worst frame "
+              f"{ms(ad.get('worst_frame_us', 0))} ms; the list's frame "
+              f"{(ms(ad['list_frame_us']) + ' ms') if ad.get('list_frame_us', -1) >= 0 else '(not told apart)'}, "
+              f"the picture's {ms(ad.get('picture_frame_us', 0))} ms, the popup's {ms(ad.get('popup_frame_us', 0))} ms | "
+              f"{verdict(ad.get('worst_update_us', 1e9) <= 1000 and ad.get('worst_frame_us', 1e9) <= 16700)} |")
+    w(f"| no update step over 1 ms in a frame that builds no scene (first 40 s of every screen, unpaced) | "
+      f"- | worst {ms(rest_worst)} ms ({rest_at}, frame "
+      f"{timeline.get(rest_at, {}).get('update_rest_max_frame', 0):.0f}) | {verdict(rest_worst <= 1000)} |")
+    w(f"| page-turn and slide-in frames ≤ 8 ms (the `turn` branch's work) | - | worst {ms(turn_worst)} ms "
+      f"({turn_at}) | {verdict(turn_worst <= 8000)} |")
+    w(f"| word-cake game's peak resident memory ≤ 150 MB, software renderer (main menu, game menu, the "
+      f"game, every frame drawn) | {peak_old:.0f} MB | {peak_now:.0f} MB | {verdict(peak_now <= 150)} |")
+    def settle(r):
+        return f"{r[0]:.0f} → {r[-1]:.0f} MB (most {max(r):.0f}, {100 * (max(r[1:]) / r[0] - 1):+.1f} %)" if r else "-"
+    w(f"| resident memory after each of 20 passes of the book and the three games, back on the main menu, "
+      f"≤ the first pass's + 5 % | {settle(passes_old)} | {settle(passes_now)} | "
+      f"{verdict(bool(passes_now) and max(passes_now[1:]) <= 1.05 * passes_now[0])} |")
     w("")
 
     # --- every screen -----------------------------------------------------------------
@@ -194,19 +264,28 @@ def main():
     w("")
 
     # --- page changes -----------------------------------------------------------------
-    w("Page changes through the app (`bench_screens`, change/): the tap, then every frame until the new "
-      "screen runs alone, paced at 60 frames a second as on a device (median of three runs); the next screen's pictures are decoded by the loader threads during the "
-      "control's pulse. Worst frame and worst update of the whole change; frames of the transition "
-      "after the one that built the new screen: the first (it uploads the new pictures), median, worst.")
+    gl_change = by("gles_change")
+    slow_change = {k.split("/")[1]: b for k, b in load(a.results, "screens_slow").items() if k.startswith("change/")}
+    slow_gl = {k.split("/")[1]: b for k, b in load(a.results, "screens_slow").items() if k.startswith("gles_change/")}
+    w("Screens opened through the app (`bench_screens`, change/ and gles_change/): the tap on the control "
+      "that leads there (a main-menu picture, a game card, a next arrow), then every frame until the new "
+      "screen runs alone, paced at 60 frames a second as on a device (median of three runs); the next "
+      "screen's pictures are decoded by the loader threads during the control's pulse and uploaded a few "
+      "a frame. Worst frame and worst update of the whole change on the software renderer; frames of the "
+      "transition after the one that built the new screen: the first, median, worst; the worst frame on "
+      "the GL ES back end (each frame finished), and both with every picture decoded three times over.")
     w("")
-    w("| change | frames | worst frame | worst update | transition: first / median / worst frame |")
-    w("|---|---|---|---|---|")
-    order = sorted(change, key=lambda k: list(change).index(k))
-    for c in order:
+    w("| change | frames | worst frame | worst update | transition: first / median / worst frame | "
+      "GL ES worst frame | 3x worst frame, software / GL ES |")
+    w("|---|---|---|---|---|---|---|")
+    for c in change:
         b = change[c]
+        g, s3, g3 = gl_change.get(c, {}), slow_change.get(c, {}), slow_gl.get(c, {})
         w(f"| {c.replace('-', ' → ')} | {b.get('frames', 0):.0f} | {ms(b.get('worst_frame_us', 0))} ms | "
           f"{ms(b.get('worst_update_us', 0))} ms | {ms(b.get('first_turn_frame_us', 0))} / "
-          f"{ms(b.get('median_turn_frame_us', 0))} / {ms(b.get('worst_turn_frame_us', 0))} ms |")
+          f"{ms(b.get('median_turn_frame_us', 0))} / {ms(b.get('worst_turn_frame_us', 0))} ms | "
+          f"{ms(g.get('worst_frame_us', 0)) + ' ms' if g else '-'} | "
+          f"{ms(s3.get('worst_frame_us', 0)) + ' ms' if s3 else '-'} / {ms(g3.get('worst_frame_us', 0)) + ' ms' if g3 else '-'} |")
     w("")
 
     # --- the rest ---------------------------------------------------------------------

@@ -4,8 +4,8 @@
 #
 #   pb_find_jni_headers()
 #
-# Makes the target pb::jni (include directories only) when jni.h and everything it includes
-# are there; otherwise sets PB_JNI_MISSING to what is missing, for the caller to report.
+# Makes the target pb::jni (include directories only, also in PB_JNI_INCLUDE_DIRS) when jni.h
+# and everything it includes are there; otherwise sets PB_JNI_MISSING to what is missing, for the caller to report.
 # PB_JNI_INCLUDE_DIR names the folder of jni.h when it is in none of the usual places.
 
 set(PB_JNI_INCLUDE_DIR "" CACHE PATH "Folder holding jni.h (looked up when empty)")
@@ -57,5 +57,6 @@ function(pb_find_jni_headers)
   endif()
   add_library(pb::jni INTERFACE IMPORTED GLOBAL)
   set_target_properties(pb::jni PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${dirs}")
+  set(PB_JNI_INCLUDE_DIRS ${dirs} PARENT_SCOPE)
   message(STATUS "JNI headers: ${dirs}")
 endfunction()

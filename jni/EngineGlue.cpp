@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "ANDROIDPlayMovie.hpp"
@@ -18,6 +19,7 @@ namespace {
 struct State {
     eng::EngineConfig config;
     bool configured = false;
+    std::optional<std::string> caPath;  // the host's choice, applied to the config
     std::function<void(eng::Engine&)> hook;
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<AppDelegate> app;
@@ -100,6 +102,17 @@ void setAdServer(std::string base) {
     setAppConfig(std::move(config));
 }
 
+void setCaPath(std::string path) {
+    if (state().engine) {
+        eng::log("glue: setCaPath() after the first surface, ignored");
+        return;
+    }
+    if (path.empty())
+        state().caPath.reset();
+    else
+        state().caPath = std::move(path);
+}
+
 void onEngineCreated(std::function<void(eng::Engine&)> hook) {
     state().hook = std::move(hook);
 }
@@ -120,11 +133,24 @@ void surfaceCreated(int width, int height) {
     s.config = {};
     s.configured = false;
     config.frameSize = {float(width), float(height)};
+    if (s.caPath) config.caPath = *s.caPath;
+    s.caPath.reset();
     s.engine = std::make_unique<eng::Engine>(std::move(config));
     if (s.hook) s.hook(*s.engine);
     attachGlesRenderer(width, height);
     s.app = std::make_unique<AppDelegate>();
     s.app->run();
+}
+
+void surfaceChanged(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        eng::log("glue: refused a surface change to %d x %d", width, height);
+        return;
+    }
+    if (!ready("surfaceChanged")) return;
+    State& s = state();
+    s.engine->director().setFrameSize({float(width), float(height)});
+    if (s.gles) s.gles->setOutputSize(width, height);
 }
 
 void drawFrame(eng::Seconds dt) {
@@ -206,6 +232,10 @@ void nativePlayMovieEnd() {
 
 void shutdown() {
     State& s = state();
+    // GL objects can be deleted only in their own context: on another thread, or with the
+    // context released or lost, the names are dropped instead (a later context would hand
+    // the same numbers out for its own objects).
+    if (s.gles && !s.gles->ownContextCurrent()) s.gles->abandonContext();
     // The application object goes while the engine it talks to still exists.
     s.app.reset();
     s.engine.reset();

@@ -6,12 +6,16 @@
 // Lifecycle, in the order a host calls it:
 //   configure()            optional, before the first surface; a device uses the defaults
 //   surfaceCreated(w, h)   first call: engine, frame size, application object, launch;
-//                          later calls: graphics context re-created (textures reloaded,
-//                          "event_come_to_foreground" posted); 0 x 0 is refused with a log line.
-//                          With a GL ES context current on the calling thread, and no renderer
-//                          set by the host, the director draws with a GlesRenderer in it
+//                          later calls: a NEW graphics context after the old one was lost
+//                          (textures reloaded, "event_come_to_foreground" posted; nothing of
+//                          the old context is freed, it is gone); 0 x 0 is refused with a log
+//                          line. With a GL ES context current on the calling thread, and no
+//                          renderer set by the host, the director draws with a GlesRenderer in it
+//   surfaceChanged(w, h)   the same context, a new size (a rotation): the design space is
+//                          stretched over the new size; no GL object is made or freed
 //   drawFrame(dt) ...      one main-loop step each; touches, back key, pause/resume in between
-//   shutdown()             destroys the application object, then the engine
+//   shutdown()             destroys the application object, then the engine; GL objects are
+//                          deleted when the renderer's context is current, dropped otherwise
 #include <functional>
 #include <string>
 
@@ -41,6 +45,16 @@ void onEngineCreated(std::function<void(eng::Engine&)> hook);
 
 // The renderer entry: a fresh drawing surface of width x height pixels.
 void surfaceCreated(int width, int height);
+
+// The surface has a new size in the same graphics context (the host's surface-changed step,
+// also right after surfaceCreated with the same size, which changes nothing). 0 x 0 is
+// refused with a log line; before the first surface it is ignored with one.
+void surfaceChanged(int width, int height);
+
+// The folder of trusted CA certificates for HTTPS, or a bundle file (what the host's platform
+// store holds; the engine's default is the platform store on Android, the system's elsewhere).
+// "" keeps the default. Before the first surface; ignored with a log line afterwards.
+void setCaPath(std::string path);
 
 // One main-loop step of exactly `dt` (tests and the driver pass eng::kFrame).
 void drawFrame(eng::Seconds dt);

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "Utf16.hpp"
+#include "JniRuntime.hpp"
 #include "engine/base/Log.hpp"
 
 namespace {
 
-// Clears a pending Java exception; answers whether there was one. A failed lookup leaves a
-// NoSuchMethodError (or NoClassDefFoundError) behind: that is the "missing" case, which the
-// caller reports in its own words, so it is cleared without a word here.
-bool clearException(JNIEnv* env) {
-    if (!env->ExceptionCheck()) return false;
-    env->ExceptionClear();
-    return true;
-}
+// A failed lookup leaves a NoSuchMethodError (or NoClassDefFoundError) behind: that is the
+// "missing" case, which the caller reports in its own words, so it is cleared without a word.
+using jnirt::clearException;
 
 // The parameter kinds of a signature: 'I' and 'S' (java.lang.String); false for other types.
 bool parameterKinds(const std::string& signature, std::string& kinds, std::string& ret) {
@@ -36,50 +31,7 @@ bool parameterKinds(const std::string& signature, std::string& kinds, std::strin
     return ret == "V" || ret == "Z" || ret == "Ljava/lang/String;";
 }
 
-jstring newString(JNIEnv* env, const std::string& text) {
-    std::u16string wide = glue::utf8ToUtf16(text);
-    return env->NewString(reinterpret_cast<const jchar*>(wide.data()), jsize(wide.size()));
-}
-
-std::string readString(JNIEnv* env, jstring s) {
-    if (!s) return {};
-    const jsize n = env->GetStringLength(s);
-    std::u16string wide(size_t(n), u'\0');
-    env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(wide.data()));
-    return glue::utf16ToUtf8(wide);
-}
-
-// Clears an exception the host method threw and answers its toString() for the log line.
-std::string takeException(JNIEnv* env) {
-    jthrowable thrown = env->ExceptionOccurred();
-    env->ExceptionClear();
-    if (!thrown) return "an exception";
-    std::string text = "an exception";
-    if (jclass object = env->FindClass("java/lang/Object")) {
-        if (jmethodID toString = env->GetMethodID(object, "toString", "()Ljava/lang/String;")) {
-            auto s = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
-            if (!env->ExceptionCheck()) text = readString(env, s);
-            if (s) env->DeleteLocalRef(s);
-        }
-        env->DeleteLocalRef(object);
-    }
-    env->ExceptionClear();
-    env->DeleteLocalRef(thrown);
-    return text;
-}
-
 }  // namespace
-
-JNIEnv* JniHostBridge::env() {
-    JNIEnv* env = nullptr;
-    jint rc = vm_->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
-    if (rc == JNI_EDETACHED) {
-        if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
-    } else if (rc != JNI_OK) {
-        return nullptr;
-    }
-    return env;
-}
 
 std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath, const std::string& name,
                                                     const std::string& signature,
@@ -89,25 +41,17 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
         eng::log("jni: cannot call %s with signature %s", name.c_str(), signature.c_str());
         return std::nullopt;
     }
-    JNIEnv* e = env();
+    JNIEnv* e = jnirt::env();
     if (!e) {
         eng::log("jni: no JNI environment on this thread");
         return std::nullopt;
     }
     // JNI calls with an exception pending are undefined; one left by the host is dropped.
     clearException(e);
-    jclass cls = e->FindClass(classPath.c_str());
-    const bool noClass = clearException(e) || !cls;
-    if (noClass) {
-        if (cls) e->DeleteLocalRef(cls);
-        return std::nullopt;
-    }
-    jmethodID method = e->GetStaticMethodID(cls, name.c_str(), signature.c_str());
-    const bool noMethod = clearException(e) || !method;
-    if (noMethod) {
-        e->DeleteLocalRef(cls);
-        return std::nullopt;
-    }
+    jclass cls = jnirt::findClass(e, classPath);
+    if (!cls) return std::nullopt;
+    jmethodID method = jnirt::staticMethod(e, cls, classPath, name, signature);
+    if (!method) return std::nullopt;
 
     std::vector<jvalue> values(args.size());
     std::vector<jobject> locals;
@@ -117,7 +61,7 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
             values[i].i = v ? jint(*v) : 0;
         } else {
             const std::string* s = std::get_if<std::string>(&args[i]);
-            jstring js = newString(e, s ? *s : std::string{});
+            jstring js = jnirt::newString(e, s ? *s : std::string{});
             values[i].l = js;
             if (js) locals.push_back(js);
         }
@@ -132,7 +76,6 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
         clearException(e);
         eng::log("jni: %s not called, its text arguments could not be made", name.c_str());
         for (jobject local : locals) e->DeleteLocalRef(local);
-        e->DeleteLocalRef(cls);
         return result;
     }
     if (ret == "V") {
@@ -142,17 +85,16 @@ std::optional<HostResult> JniHostBridge::callStatic(const std::string& classPath
         result = bool(b == JNI_TRUE);
     } else {
         auto s = static_cast<jstring>(e->CallStaticObjectMethodA(cls, method, values.data()));
-        std::string text = e->ExceptionCheck() ? std::string{} : readString(e, s);
+        std::string text = e->ExceptionCheck() ? std::string{} : jnirt::readString(e, s);
         if (s) e->DeleteLocalRef(s);
         result = std::move(text);
     }
     if (e->ExceptionCheck()) {
-        const std::string what = takeException(e);
+        const std::string what = jnirt::takeException(e);
         eng::log("jni: %s threw %s; cleared", name.c_str(), what.c_str());
         if (ret == "Z") result = false;
         if (ret != "Z" && ret != "V") result = std::string{};
     }
     for (jobject local : locals) e->DeleteLocalRef(local);
-    e->DeleteLocalRef(cls);
     return result;
 }

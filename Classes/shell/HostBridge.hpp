@@ -1,6 +1,7 @@
 #pragma once
-// The bridge from the core to the host's static methods, looked up by class path, method
-// name and JNI signature at every call (nothing is cached). Two backends implement it: the
+// The bridge from the core to the host's static methods, named at every call by class path,
+// method name and JNI signature (the JNI backend looks each up once and keeps it, a missing
+// one too, so every call behaves as a fresh lookup would). Two backends implement it: the
 // JNI one (jni/, when a JVM loaded the library) and the in-process one below (desktop player,
 // driver, tests). A method that is missing behaves the same in both: call() answers nullopt.
 // Main thread only.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "AppConfig.hpp"
 #include "EngineGlue.hpp"
@@ -38,18 +39,24 @@ bool isScreen(const std::string& name) {
 struct Output {
     std::function<void()> draw;
     std::function<bool(const std::string& path)> screenshot;
+    // The host's surface: a new size in the same context (false when no output of that size
+    // can be made), and the context lost and a new one made (false when none can be).
+    std::function<bool(int width, int height)> resize;
+    std::function<bool()> loseContext;
 };
 
 class Driver {
   public:
     // With `times`, every frame is also drawn (output.draw) and its costs written there.
-    // `moviePlaying` is set while the host plays the intro movie (until movie-end).
+    // `moviePlaying` is set while the host plays the intro movie (until movie-end). With
+    // `pace`, each frame is held to 1/60 s of wall time.
     Driver(Trace& trace, LocalHost& host, bool& moviePlaying, Output output, FrameTimes* times,
-           std::ostream& err)
+           std::ostream& err, bool pace = false)
         : trace_(trace),
           host_(host),
           output_(std::move(output)),
           times_(times),
+          pace_(pace),
           err_(err),
           moviePlaying_(moviePlaying) {}
 
@@ -72,26 +79,46 @@ class Driver {
         for (long long i = 0; i < n && glue::running(); ++i) {
             ++frame_;
             trace_.setFrame(frame_);
-            if (!times_) {
-                glue::drawFrame(eng::kFrame);
-                continue;
-            }
-            // The step without drawing, then the drawing: the same order as one main-loop
-            // step with a renderer (the GL ES backend draws inside the step), timed apart.
-            eng::Director& director = glue::engine()->director();
-            eng::Renderer* inStep = director.renderer();
-            director.setRenderer(nullptr);
-            const auto start = FrameTimes::Clock::now();
-            glue::drawFrame(eng::kFrame);
-            const auto updated = FrameTimes::Clock::now();
-            director.setRenderer(inStep);
-            std::optional<FrameTimes::Clock::duration> drawn;
-            if (glue::running()) {
-                output_.draw();
-                drawn = FrameTimes::Clock::now() - updated;
-            }
-            times_->write(frame_, updated - start, drawn);
+            step();
+            if (pace_) holdToFramePace();
         }
+    }
+
+    // One frame: the main-loop step, and with frame times its drawing, each timed.
+    void step() {
+        if (!times_) {
+            glue::drawFrame(eng::kFrame);
+            return;
+        }
+        // The step without drawing, then the drawing: the same order as one main-loop
+        // step with a renderer (the GL ES backend draws inside the step), timed apart.
+        eng::Director& director = glue::engine()->director();
+        eng::Renderer* inStep = director.renderer();
+        director.setRenderer(nullptr);
+        const auto start = FrameTimes::Clock::now();
+        glue::drawFrame(eng::kFrame);
+        const auto updated = FrameTimes::Clock::now();
+        director.setRenderer(inStep);
+        std::optional<FrameTimes::Clock::duration> drawn;
+        if (glue::running()) {
+            output_.draw();
+            drawn = FrameTimes::Clock::now() - updated;
+        }
+        times_->write(frame_, updated - start, drawn);
+    }
+
+    // With --pace, a frame ends no sooner than 1/60 s after the one before, as a device's
+    // display does; a frame that ran late starts the count afresh instead of rushing the next.
+    void holdToFramePace() {
+        using Clock = std::chrono::steady_clock;
+        const auto period = std::chrono::duration_cast<Clock::duration>(eng::kFrame);
+        const auto now = Clock::now();
+        if (!paceStart_ || now > *paceStart_ + period) {
+            paceStart_ = now;
+            return;
+        }
+        *paceStart_ += period;
+        std::this_thread::sleep_until(*paceStart_);
     }
 
     // Design space (origin bottom left) -> surface pixels (origin top left).
@@ -274,6 +301,24 @@ class Driver {
                 break;
             case K::Monkey:
                 return monkey(c, scriptName);
+            case K::Surface:
+                if (!output_.resize(c.width, c.height)) {
+                    err_ << scriptName << ":" << c.line << ": cannot make a " << c.width << " x " << c.height
+                         << " surface\n";
+                    return kExitFailure;
+                }
+                glue::surfaceChanged(c.width, c.height);
+                break;
+            case K::ContextLoss: {
+                // As a device host does: the renderer entry again, in a new context.
+                const eng::Size surface = engine.director().frameSize();
+                if (!output_.loseContext()) {
+                    err_ << scriptName << ":" << c.line << ": cannot make a new GL ES context\n";
+                    return kExitFailure;
+                }
+                glue::surfaceCreated(int(surface.width), int(surface.height));
+                break;
+            }
             case K::Screenshot: {
                 if (!output_.screenshot(c.text)) {
                     err_ << scriptName << ":" << c.line << ": cannot write the screenshot \"" << c.text
@@ -340,6 +385,8 @@ class Driver {
     LocalHost& host_;
     Output output_;
     FrameTimes* times_;
+    bool pace_ = false;
+    std::optional<std::chrono::steady_clock::time_point> paceStart_;
     std::ostream& err_;
     unsigned long frame_ = 0;
     bool& moviePlaying_;
@@ -464,6 +511,8 @@ int runHeadless(const Options& options, std::ostream& err) {
         eng::Director& director = glue::engine()->director();
         if (gl) {
             director.drawScene();
+            // Timed frames are finished frames: GL returns before the drawing is done.
+            if (times) glue::glesRenderer()->finish();
             return;
         }
         director.setRenderer(renderer.get());
@@ -475,7 +524,23 @@ int runHeadless(const Options& options, std::ostream& err) {
         return gl ? eng::SdlRenderer::writePng(glue::glesRenderer()->readPixels(), path)
                   : renderer->saveScreenshot(path);
     };
-    Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err);
+    output.resize = [&](int w, int h) {
+        if (gl) return gl->resize(w, h);
+        renderer = eng::SdlRenderer::createOffscreen(w, h);
+        return renderer != nullptr;
+    };
+    // SDL's renderer has no context to lose: the engine's graphics state is re-created alone.
+    output.loseContext = [&] {
+        if (!gl) return true;
+        const int w = gl->width(), h = gl->height();
+        gl.reset();  // the context goes with everything uploaded to it
+        std::string why;
+        gl = eng::EglOffscreen::create(w, h, why);
+        if (!gl)
+            err << "cannot make an offscreen GL ES surface of " << w << " x " << h << ": " << why << "\n";
+        return gl != nullptr;
+    };
+    Driver driver(trace, host, moviePlaying, output, times ? &*times : nullptr, err, options.pace);
     const int status = driver.run(*script, options.script);
     glue::shutdown();  // scenes go now, while the trace still listens (page-view ends)
     if (!trace.good()) {

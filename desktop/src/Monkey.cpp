@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace desk {
 
@@ -140,6 +142,21 @@ std::vector<Command> Monkey::next(const eng::Node* scene, bool quitDialogAsked) 
             Command network = make(K::Network);
             network.flag = below(2) == 0;
             out.push_back(network);
+        } else if (roll < 94) {  // the device turned, or a window resized
+            // Phone and tablet shapes, both ways up; none much larger than the book's own size,
+            // so the offscreen drawing keeps its cost.
+            static constexpr std::pair<int, int> kSurfaces[] = {{1280, 768}, {768, 1280}, {1600, 960},
+                                                                {800, 480},  {600, 1024}, {1024, 768}};
+            const auto [width, height] = kSurfaces[below(std::size(kSurfaces))];
+            Command surface = make(K::Surface);
+            surface.width = width;
+            surface.height = height;
+            out.push_back(surface);
+        } else if (roll < 95) {  // back from the background with a new GL context
+            out.push_back(make(K::Background));
+            out.push_back(make(K::ContextLoss));
+            out.push_back(framesOf(ll(below(10))));
+            out.push_back(make(K::Foreground));
         } else {  // long enough for reactions, countdowns and time bars to run out
             out.push_back(framesOf(30 + ll(below(300))));
         }

@@ -4,7 +4,8 @@
 // of the registry (all of them in a shuffled order, then again in a new order); in between it
 // taps (mostly on the pictures the running scene shows, read from the scene itself), drags,
 // holds, swipes, presses the back key, sends the app to the background and back, ends the movie,
-// answers the quit dialog, switches the network off and on and waits, with a few frames after
+// answers the quit dialog, switches the network off and on, changes the surface's size, loses
+// the GL context on the way to the background and waits, with a few frames after
 // each event. The same seed, screens and app give the same commands.
 //
 // Each event is a short list of ordinary script commands, so a session can be written down as

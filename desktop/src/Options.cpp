@@ -42,6 +42,8 @@ const char* usage() {
            "  --trace FILE            where to write the JSON Lines trace (headless)\n"
            "  --frame-times FILE      write each frame's update and draw time as JSON Lines\n"
            "                          (headless; frames are then drawn offscreen)\n"
+           "  --pace                  hold each frame to 1/60 s of wall time, as a device\n"
+           "                          does (headless)\n"
            "  --help                  this text\n";
 }
 
@@ -72,8 +74,6 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
-namespace {
-
 bool parseSize(const std::string& text, std::pair<int, int>& out) {
     const auto x = text.find('x');
     if (x == std::string::npos) return false;
@@ -84,8 +84,6 @@ bool parseSize(const std::string& text, std::pair<int, int>& out) {
     out = {int(w), int(h)};
     return true;
 }
-
-}  // namespace
 
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error) {
     out = Options{};
@@ -122,6 +120,8 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
             if (!value(out.trace)) return false;
         } else if (arg == "--frame-times") {
             if (!value(out.frameTimes)) return false;
+        } else if (arg == "--pace") {
+            out.pace = true;
         } else if (arg == "--assets") {
             if (!value(out.assets)) return false;
         } else if (arg == "--writable") {
@@ -177,6 +177,10 @@ bool parseOptions(int argc, const char* const* argv, Options& out, std::string& 
     }
     if (!out.headless && (!out.script.empty() || !out.trace.empty())) {
         error = "--script and --trace belong to --headless";
+        return false;
+    }
+    if (!out.headless && out.pace) {
+        error = "--pace belongs to --headless";
         return false;
     }
     if (!out.headless && !out.frameTimes.empty()) {

@@ -26,6 +26,9 @@ struct Options {
     std::optional<uint64_t> seed;     // --seed N: a repeatable random source
     std::string start;                // --start SCREEN: the class name of the screen opened after the launch
     std::string frameTimes;           // --frame-times FILE (headless): what each frame cost
+    // --pace (headless): each simulated frame held to 1/60 s of wall time, as on a device, so
+    // the loader threads get the time a device gives them between frames.
+    bool pace = false;
     // --renderer sdl|gles: SDL's renderer (the default) or the OpenGL ES 2 backend a device uses.
     enum class Renderer { Sdl, Gles };
     Renderer renderer = Renderer::Sdl;
@@ -45,5 +48,7 @@ std::string helpText();
 // Strict number parsing shared with the script reader: the whole text must be the number.
 bool parseInt(const std::string& text, long long& out);
 bool parseNumber(const std::string& text, double& out);
+// WIDTHxHEIGHT in pixels, each side 1 to 16384 (--size, the script's `surface`).
+bool parseSize(const std::string& text, std::pair<int, int>& out);
 
 }  // namespace desk

@@ -84,6 +84,8 @@ const std::map<std::string, Signature>& commands() {
         {"key", {K::Key, "key right|left|pagedown|pageup|space|home", 1}},
         {"screenshot", {K::Screenshot, "screenshot FILE", 1}},
         {"monkey", {K::Monkey, "monkey SEED EVENTS", 2}},
+        {"surface", {K::Surface, "surface WIDTHxHEIGHT", 1}},
+        {"context-loss", {K::ContextLoss, "context-loss", 0}},
     };
     return table;
 }
@@ -150,6 +152,8 @@ std::string scriptLine(const Command& c) {
             return c.text.empty() ? line : line + " " + c.text;
         case K::Monkey:
             return line + " " + std::to_string(c.number) + " " + std::to_string(c.frames);
+        case K::Surface:
+            return line + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
         default:
             return line;
     }
@@ -284,6 +288,16 @@ std::optional<std::vector<Command>> parseScript(std::istream& in, const std::str
                     return fail("EVENTS " + quoted(w[2]) + " is not a whole number from 0 to " +
                                 std::to_string(kMostMonkeyEvents) + usage);
                 break;
+            case K::Surface: {
+                std::pair<int, int> size;
+                if (!parseSize(w[1], size))
+                    return fail(
+                        "surface wants WIDTHxHEIGHT in pixels from 1 to 16384 (such as 768x1280), not " +
+                        quoted(w[1]) + usage);
+                c.width = size.first;
+                c.height = size.second;
+                break;
+            }
             default:
                 break;
         }

@@ -32,6 +32,8 @@ struct Command {
         Screenshot,
         Monkey,
         Key,
+        Surface,
+        ContextLoss,
     };
     Kind kind = Kind::Dump;
     int line = 0;
@@ -41,6 +43,7 @@ struct Command {
     bool flag = false;                      // network on, installed yes
     // installed PACKAGE, open SCREEN (its class name), screenshot FILE, dump FILE, key NAME
     std::string text;
+    int width = 0, height = 0;  // surface: the new size in pixels
 };
 
 struct ScriptError {

@@ -549,7 +549,7 @@ TEST_F(Actions, ABezierBesideAJumpAndAMoveLandsOnTheirSum) {
 // --- frame animations -------------------------------------------------------------------
 
 TEST_F(Actions, AnimateShowsEachFrameInTurnAndLeavesTheLastOne) {
-    eng::Image image{4, 4, std::vector<uint8_t>(64, 255)};
+    eng::Image image{4, 4, eng::PixelBuffer(64, 255)};
     auto texture = eng::Texture::create(image, "frames");
     std::vector<Ptr<eng::SpriteFrame>> pictures;
     for (const char* name : {"f0", "f1", "f2"})

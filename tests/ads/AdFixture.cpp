@@ -65,7 +65,11 @@ void AdTest::launchAndFetch(const std::string& base) {
 
 void AdTest::waitForFetch() {
     ASSERT_TRUE(pumpUntil([&] { return logged("recommendlist completed"); })) << "no list reply";
+    ASSERT_TRUE(pumpUntil([&] { return !PublicADS::sharedPublicADS()->isPictureDecoding(); }))
+        << "the list's parse did not come back";
     ASSERT_TRUE(pumpUntil([&] { return engine().http().inFlight() == 0; })) << "no picture reply";
+    ASSERT_TRUE(pumpUntil([&] { return !PublicADS::sharedPublicADS()->isPictureDecoding(); }))
+        << "the picture's decode did not come back";
 }
 
 TzCommendSprite* AdTest::popup() const {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "AdFixture.hpp"
@@ -243,10 +244,12 @@ TEST_F(AdServiceTest, APictureArrivingAfterTheFirstCheckShowsNoPopupInTheWholeRu
     setAppConfig(AppConfig{server_.url()});
     launch();
     ASSERT_TRUE(pumpUntil([&] { return logged("recommendlist completed"); }));
+    ASSERT_TRUE(pumpUntil([&] { return engine().http().inFlight() == 1; })) << "no picture request";
     EXPECT_EQ(menuUntilPopup(), -1);
 
     letGo.set_value();
     ASSERT_TRUE(pumpUntil([&] { return engine().http().inFlight() == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return !PublicADS::sharedPublicADS()->isPictureDecoding(); }));
     EXPECT_EQ(file("RecommendImg.jpg"), picture());
     revisitMenu();
     EXPECT_FALSE(popup());
@@ -304,6 +307,58 @@ TEST_F(AdServiceTest, AListOfThousandsOfMatchingEntriesIsHandledAsOne) {
     EXPECT_EQ(file("recommendlist"), listJson(entries));
     EXPECT_EQ(file("RecommendImg.jpg"), picture());
     EXPECT_GT(menuUntilPopup(), 0);
+    // The reply is echoed in one line of bounded length that says how long the reply was.
+    int echoed = 0;
+    for (const auto& line : logLines()) {
+        if (line.rfind("receiveData = ", 0) != 0) continue;
+        ++echoed;
+        EXPECT_LE(line.size(), PublicADS::kLoggedReplyBytes + 64);
+        EXPECT_NE(line.find(" ... (" + std::to_string(listJson(entries).size()) + " bytes)"),
+                  std::string::npos);
+        EXPECT_EQ(line.substr(14, 40), listJson(entries).substr(0, 40));
+    }
+    EXPECT_EQ(echoed, 1);
+}
+
+// Decodes of the served picture, and whether any ran on the main thread.
+struct DecodeCount {
+    static inline std::mutex mutex;
+    static inline std::string watched;
+    static inline std::thread::id mainThread;
+    static inline int decodes = 0, onMain = 0;
+    static void observe(const std::vector<uint8_t>& bytes) {
+        std::lock_guard lock(mutex);
+        if (std::string(bytes.begin(), bytes.end()) != watched) return;
+        ++decodes;
+        if (std::this_thread::get_id() == mainThread) ++onMain;
+    }
+    static int count() {
+        std::lock_guard lock(mutex);
+        return decodes;
+    }
+};
+
+// The arrived picture is checked from its header on the main thread, decoded once on a loader
+// thread, and that decode is the texture the popup shows: showing it decodes nothing more.
+TEST_F(AdServiceTest, TheArrivedPictureIsDecodedOnceOffTheMainThreadAndThePopupShowsThatDecode) {
+    DecodeCount::watched = picture();
+    DecodeCount::mainThread = std::this_thread::get_id();
+    eng::setDecodeObserver(&DecodeCount::observe);
+    serveGoodList();
+    launchAndFetch();
+    EXPECT_EQ(DecodeCount::count(), 1);
+    EXPECT_EQ(file("RecommendImg.jpg"), picture());
+    ASSERT_GT(menuUntilPopup(), 0);
+    run(0.5s);
+    eng::setDecodeObserver(nullptr);
+    EXPECT_EQ(DecodeCount::decodes, 1);
+    EXPECT_EQ(DecodeCount::onMain, 0);
+    ASSERT_TRUE(popup() && popup()->adSprite);
+    const eng::Texture* shown = popup()->adSprite->texture().get();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, engine().textures().textureForKey(writable_.path() + "RecommendImg.jpg").get());
+    EXPECT_EQ(shown->width(), 160);
+    EXPECT_EQ(shown->height(), 110);
 }
 
 TEST_F(AdServiceTest, WithNoServerConfiguredTheFetchIsSkippedWithOneLogLine) {
@@ -318,7 +373,8 @@ TEST_F(AdServiceTest, WithNoServerConfiguredTheFetchIsSkippedWithOneLogLine) {
 TEST_F(AdServiceTest, AServerThatNeverAnswersIsEndedByTheTimeoutWhileTheMenuRuns) {
     server_.hang(kListRoute);
     PublicADS::NetworkLimits limits;
-    limits.totalTimeout = 0.5s;
+    // Long enough that a launch slowed by a sanitizer on a busy machine ends well inside it.
+    limits.totalTimeout = 2s;
     PublicADS::sharedPublicADS()->setNetworkLimits(limits);
     setAppConfig(AppConfig{server_.url()});
     launch();
@@ -383,7 +439,7 @@ std::function<std::string(AdTest&, pbtest::HttpTestServer&)> pictureAnswer(int s
 // A PNG of 2000 x 2000 (four million pixels, above the popup's limit) that compresses to a
 // few kilobytes.
 std::string hugeOnceDecoded() {
-    eng::Image blank{2000, 2000, std::vector<uint8_t>(size_t(2000) * 2000 * 4, 0)};
+    eng::Image blank{2000, 2000, eng::PixelBuffer(size_t(2000) * 2000 * 4, 0)};
     const std::vector<uint8_t> png = eng::encodePng(blank);
     return {png.begin(), png.end()};
 }
@@ -392,8 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, AdPictureTest,
     ::testing::Values(PictureCase{"NotAnImage", pictureAnswer(200, "<html>not a picture</html>")},
                       PictureCase{"EmptyBody", pictureAnswer(200, "")},
-                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>"), PictureCase{}.maxImageBytes,
-                                  "HTTP status 500"},
+                      PictureCase{"Http500", pictureAnswer(500, "<html>server error</html>"),
+                                  PictureCase{}.maxImageBytes, "HTTP status 500"},
                       PictureCase{"Http404WithAPictureBody",
                                   [](AdTest& test, pbtest::HttpTestServer& s) {
                                       return pictureAnswer(404, AdTest::picture())(test, s);
@@ -477,19 +533,29 @@ INSTANTIATE_TEST_SUITE_P(
                 R"(<svg xmlns="http://www.w3.org/2000/svg" width="60000" height="60000"><rect width="60000" )"
                 R"(height="60000"/></svg>)",
                 "not a readable picture: neither PNG nor JPEG (SVG or XML)"),
-        hostile("Qoi", "qoif" + bytes({0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 4, 0}), "not a readable picture: neither PNG nor JPEG (QOI)"),
-        hostile("Ppm", "P6\n30000 30000\n255\n" + std::string(64, '\x7f'), "not a readable picture: neither PNG nor JPEG (PPM)"),
-        hostile("Pgm", "P5\n30000 30000\n255\n" + std::string(64, '\x7f'), "not a readable picture: neither PNG nor JPEG (PGM)"),
-        hostile("Tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 32, 8}) + std::string(64, 0),
+        hostile("Qoi", "qoif" + bytes({0, 0, 0x3E, 0x80, 0, 0, 0x3E, 0x80, 4, 0}),
+                "not a readable picture: neither PNG nor JPEG (QOI)"),
+        hostile("Ppm", "P6\n30000 30000\n255\n" + std::string(64, '\x7f'),
+                "not a readable picture: neither PNG nor JPEG (PPM)"),
+        hostile("Pgm", "P5\n30000 30000\n255\n" + std::string(64, '\x7f'),
+                "not a readable picture: neither PNG nor JPEG (PGM)"),
+        hostile("Tga",
+                bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x30, 0x75, 0x30, 0x75, 32, 8}) +
+                    std::string(64, 0),
                 "not a readable picture: neither PNG nor JPEG"),
-        hostile("Tiff", "II*" + bytes({0, 8, 0, 0, 0}) + std::string(64, 0), "not a readable picture: neither PNG nor JPEG (TIFF)"),
+        hostile("Tiff", "II*" + bytes({0, 8, 0, 0, 0}) + std::string(64, 0),
+                "not a readable picture: neither PNG nor JPEG (TIFF)"),
         hostile("WebP", "RIFF" + bytes({0x40, 0, 0, 0}) + "WEBPVP8 " + std::string(56, 0),
                 "not a readable picture: neither PNG nor JPEG (WebP)"),
-        hostile("Gif", "GIF89a" + bytes({0x40, 0x1F, 0x40, 0x1F, 0, 0, 0}) + std::string(64, 0), "picture too large"),
-        hostile("SmallGif", "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0}) + std::string(16, 0), "not a readable picture: neither PNG nor JPEG (GIF)"),
-        hostile("Bmp", "BM" + std::string(12, 0) + bytes({40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) + std::string(64, 0),
+        hostile("Gif", "GIF89a" + bytes({0x40, 0x1F, 0x40, 0x1F, 0, 0, 0}) + std::string(64, 0),
+                "picture too large"),
+        hostile("SmallGif", "GIF89a" + bytes({1, 0, 1, 0, 0, 0, 0}) + std::string(16, 0),
+                "not a readable picture: neither PNG nor JPEG (GIF)"),
+        hostile("Bmp",
+                "BM" + std::string(12, 0) + bytes({40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}) + std::string(64, 0),
                 "not a readable picture: neither PNG nor JPEG (BMP)"),
-        hostile("TruncatedPng", AdTest::picture().substr(0, AdTest::picture().size() / 2), "not a readable picture: corrupt PNG"),
+        hostile("TruncatedPng", AdTest::picture().substr(0, AdTest::picture().size() / 2),
+                "not a readable picture: corrupt PNG"),
         hostile("TruncatedJpeg", assetBytes("y1p2bg.jpg").substr(0, assetBytes("y1p2bg.jpg").size() / 2),
                 "not a readable picture: corrupt JPEG"),
         hostile("PngOverTheCap", hugeOnceDecoded(), "picture too large"),

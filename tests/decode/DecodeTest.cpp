@@ -32,7 +32,8 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-uint64_t fnv(const std::vector<uint8_t>& bytes) {
+template <class Bytes>
+uint64_t fnv(const Bytes& bytes) {
     uint64_t h = 1469598103934665603ull;
     for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
     return h;
@@ -254,10 +255,9 @@ TEST(Decode, ThePixelBoundIsReadFromTheHeaderOfBothFormats) {
     EXPECT_TRUE(eng::decodeImage(fixture("baseline.jpg"), &error, 37 * 23 - 1).empty());
     EXPECT_EQ(error, "picture too large");
     // A real picture as large as an asset may be decodes.
-    EXPECT_EQ(
-        eng::decodeImage(eng::encodePng(eng::Image{4096, 4096, std::vector<uint8_t>(4096u * 4096u * 4, 7)}))
-            .height,
-        4096);
+    EXPECT_EQ(eng::decodeImage(eng::encodePng(eng::Image{4096, 4096, eng::PixelBuffer(4096u * 4096u * 4, 7)}))
+                  .height,
+              4096);
 }
 
 // Formats other decoders read, each as a file small in bytes and huge once decoded, named as

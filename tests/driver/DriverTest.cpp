@@ -218,6 +218,30 @@ TEST_F(Driver, ScreenshotFollowsTheSizeOption) {
     EXPECT_EQ(shot.height, 384);
 }
 
+// The host's surface turned and its GL context lost mid-run, with either renderer: the output
+// takes the new size, touches land on the design-space point of the new surface, and after a
+// lost context every picture is back (the same frame drawn before and after the loss is the
+// same picture) while the app goes on where it was.
+TEST_F(Driver, TheSurfaceTurnsAndTheGraphicsContextIsLostMidRun) {
+    for (const char* renderer : {"sdl", "gles"}) {
+        SCOPED_TRACE(renderer);
+        const std::string script =
+            std::string(kStartToMenu) + "surface 768x1280\nwait 1\ntap 376 435\nwait 2\n" + "screenshot " +
+            path("before.png") + "\ncontext-loss\nscreenshot " + path("after.png") + "\nwait 1\ndump\n";
+        const Outcome r = run(script, {"--renderer", renderer});
+        ASSERT_EQ(r.status, kExitOk) << r.messages;
+        EXPECT_TRUE(r.has("scene", {{"layer", "YStoy_one"}})) << "the story button under the turned surface";
+        const auto trees = r.find("tree");
+        ASSERT_EQ(trees.size(), 1u);
+        EXPECT_EQ(trees[0]["root"]["children"][0]["type"].asString(), "YStoy_one");
+        const eng::Image before = eng::loadImageFile(path("before.png"));
+        const eng::Image after = eng::loadImageFile(path("after.png"));
+        EXPECT_EQ(before.width, 768);
+        EXPECT_EQ(before.height, 1280);
+        EXPECT_TRUE(before.rgba == after.rgba) << "the frame after the loss lacks pictures";
+    }
+}
+
 // Every frame's cost as one JSON line: the launch as frame 0, then each simulated frame in
 // order, drawn offscreen, with its time stamp; the trace stays as it is without the option.
 TEST_F(Driver, FrameTimesHaveOneLinePerFrame) {
@@ -259,6 +283,27 @@ TEST_F(Driver, FrameTimesHaveOneLinePerFrame) {
     EXPECT_EQ(error, "--frame-times belongs to --headless");
 }
 
+// Pacing holds frames to the wall clock and changes nothing of what the run does: the same
+// trace, frame for frame, as the same script unpaced.
+TEST_F(Driver, APacedRunTracesWhatAnUnpacedOneDoes) {
+    const std::string script = std::string(kStartToMenu) + "tap 1036 490\nwait 0.3\ndump\n";
+    const Outcome plain = run(script, {"--seed", "7"});
+    const Outcome paced = run(script, {"--seed", "7", "--pace"});
+    ASSERT_EQ(plain.status, kExitOk) << plain.messages;
+    ASSERT_EQ(paced.status, kExitOk) << paced.messages;
+    auto withoutTimes = [](std::vector<Json::Value> lines) {
+        for (auto& line : lines) line.removeMember("ms");  // wall-clock fields, where a line has one
+        return lines;
+    };
+    EXPECT_EQ(withoutTimes(paced.lines), withoutTimes(plain.lines));
+
+    Options options;
+    std::string error;
+    const char* windowed[] = {"picturebook", "--pace"};
+    EXPECT_FALSE(parseOptions(2, windowed, options, error));
+    EXPECT_EQ(error, "--pace belongs to --headless");
+}
+
 // A bad script stops before anything runs, with a message naming the line, and status 2.
 struct BadScript {
     const char* name;
@@ -291,7 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
     Driver, DriverScriptError,
     ::testing::Values(
         BadScript{"UnknownCommand", "# start\nmovie-end\n\njump 3\n", 4,
-                  "unknown command \"jump\" (commands: back, background, cancel-close, close-app, down,"},
+                  "unknown command \"jump\" (commands: back, background, cancel-close, close-app, "
+                  "context-loss, down,"},
         BadScript{"MissingArgument", "tap 100\n", 1, "tap takes 2 arguments"},
         BadScript{"NotANumber", "wait 1\nwait soon\n", 2, "\"soon\" is not a number"},
         BadScript{"NegativeWait", "wait -1\n", 1, "negative"},
@@ -305,6 +351,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"MonkeyWithoutEvents", "monkey 1\n", 1, "monkey takes 2 arguments"},
         BadScript{"MonkeyNegativeSeed", "monkey -1 10\n", 1, "SEED \"-1\" is not a whole number"},
         BadScript{"MonkeyEndlessEvents", "monkey 1 1e12\n", 1, "EVENTS \"1e12\" is not a whole number"},
+        BadScript{"SurfaceWithoutArea", "surface 0x768\n", 1,
+                  "surface wants WIDTHxHEIGHT in pixels from 1 to 16384"},
+        BadScript{"SurfaceNotASize", "surface 1280*768\n", 1, "not \"1280*768\""},
+        BadScript{"ContextLossTakesNothing", "context-loss now\n", 1, "context-loss takes 0 arguments"},
         BadScript{"LongUnknownCommandIsCut", kLongCommand.c_str(), 2, kLongWordCut.c_str()},
         BadScript{"LineLongerThanALineMayBe", kLongLine.c_str(), 1, "the line is longer than 4096 bytes"}),
     [](const auto& tp) { return std::string(tp.param.name); });
@@ -681,7 +731,8 @@ TEST(Script, EveryCommandWritesBackAsTheLineItWasParsedFrom) {
     const std::string lines =
         "wait 0.5\nframes 12\ntap 640 384\ndown -20 788\nmove 1.5 2\nup 3 4\nswipe 1 2 3 4 0.25\nback\n"
         "background\nforeground\nmovie-end\nclose-app\ncancel-close\nnetwork off\ninstalled com.x yes\n"
-        "seed 9\nopen TzMainMenuScene\ndump\nscreenshot a.png\nmonkey 3 100\n";
+        "seed 9\nopen TzMainMenuScene\ndump\nscreenshot a.png\nmonkey 3 100\nsurface "
+        "768x1280\ncontext-loss\n";
     std::istringstream in(lines);
     ScriptError error;
     const auto script = parseScript(in, "s.txt", nullptr, error);

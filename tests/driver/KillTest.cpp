@@ -41,7 +41,7 @@ void writeAll(const fs::path& path, const std::string& bytes) {
 
 // A picture of noise, which does not compress: some megabytes, so storing it takes a while.
 std::string noisePicture(int side, uint32_t seed) {
-    eng::Image image{side, side, std::vector<uint8_t>(size_t(side) * size_t(side) * 4)};
+    eng::Image image{side, side, eng::PixelBuffer(size_t(side) * size_t(side) * 4, 0)};
     std::mt19937 random(seed);
     for (auto& byte : image.rgba) byte = uint8_t(random());
     const std::vector<uint8_t> png = eng::encodePng(image);
@@ -229,7 +229,12 @@ TEST_F(KillDuringStore, AScreenshotIsWholeOrAbsent) {
         fs::create_directories(dir);
         for (int i = 0; i < 4; ++i) fs::remove(root_.path() + "shot" + std::to_string(i) + ".png");
         const pid_t pid = start(dir, shots, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 900));
+        // Once the first screenshot stands (however slow the build's start), a kill at a
+        // random moment falls among the next ones being written.
+        const auto giveUp = std::chrono::steady_clock::now() + 60s;
+        while (!fs::exists(root_.path() + "shot0.png") && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(random() % 300));
         kill9(pid);
         for (int i = 0; i < 4; ++i) {
             const std::string bytes = readAll(root_.path() + "shot" + std::to_string(i) + ".png");

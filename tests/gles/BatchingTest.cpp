@@ -3,10 +3,13 @@
 // grown to the frame's largest batch.
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "Pictures.hpp"
 #include "engine/Engine.hpp"
+#include "engine/render/TransitionPainter.hpp"
+#include "engine/scene/Sprite.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -149,6 +152,46 @@ TEST_F(Batching, APictureFreedBeforeItsBatchIsSentStillShows) {
     const uint8_t* p = &out.rgba[(size_t(out.height - 20) * size_t(out.width) + 20) * 4];
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[2], 255);
+}
+
+// A transition frame costs the draw calls of its two pages and a few of its own: the page
+// turn's shading is two small pictures, drawn as the shadow on the uncovered page, the back of
+// the folded sheet, then its crease with the shadow under its free edge (three calls).
+TEST_F(Batching, ATransitionFrameAddsAtMostThreeDrawCallsToItsPages) {
+    const auto page = [](std::initializer_list<int> sides) {
+        auto root = Node::create();
+        float x = 200;
+        for (const int side : sides) {
+            auto sprite = Sprite::createWithTexture(Texture::create(patternImage(side, side), "part"));
+            sprite->setPosition(x, 384);
+            root->addChild(sprite);
+            x += 300;
+        }
+        return root;
+    };
+    const Ptr<Node> three = page({64, 96, 128}), two = page({80, 112});
+    const auto callsOf = [&](const std::function<void()>& draw) {
+        gles_->beginFrame();
+        draw();
+        gles_->endFrame();
+        return gles_->drawCallsInFrame();
+    };
+    const size_t pages = callsOf([&] { three->visit(*gles_, DrawState{}); }) +
+                         callsOf([&] { two->visit(*gles_, DrawState{}); });
+    ASSERT_EQ(pages, 5u);
+    for (int i = 1; i < 20; ++i) {
+        const float t = float(i) / 20;
+        for (const auto& [turning, beneath] :
+             {std::pair{three.get(), two.get()}, std::pair{two.get(), three.get()}})
+            EXPECT_LE(
+                callsOf([&] { drawPageTurn(*gles_, DrawState{}, turning, beneath, t, Size(1280, 768)); }),
+                pages + 3)
+                << "page turn at " << t;
+        EXPECT_LE(
+            callsOf([&] { drawSlideInB(*gles_, DrawState{}, two.get(), three.get(), t, Size(1280, 768)); }),
+            pages)
+            << "slide-in at " << t;
+    }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_P(Element, LooksTheSameOnBothBackends) {
     EXPECT_LE(d.differing, kDifferingShare) << describe(d) << "; pictures in " << keepPictures(soft, gl);
     // The scene is not just the background on both.
     const Difference fromBlack =
-        compare(Image{kWidth, kHeight, std::vector<uint8_t>(soft.rgba.size(), 0)}, gl, kChannelTolerance);
+        compare(Image{kWidth, kHeight, eng::PixelBuffer(soft.rgba.size(), 0)}, gl, kChannelTolerance);
     EXPECT_GT(fromBlack.differing, 0.001) << "the GL picture shows the scene";
     RecordProperty("difference", describe(d));
 }
@@ -219,6 +219,21 @@ const ElementCase kElements[] = {
          sprite->runAction(waves(Seconds(2), {16, 12}, 2, 14, true, true));
          run(Seconds(0.3));
      }},
+    {"stretched pictures reaching past the window",
+     [](Scene& s, Engine&, auto&) {
+         auto tall = Sprite::create("page.png");  // wider by a quarter, its top quarter above the window
+         tall->setPosition(640, 576);
+         tall->setScaleX(1.25f);
+         s.addChild(tall);
+         auto flipped = pattern(60, 700);  // past the top left corner, mirrored
+         flipped->setScale(2.5f);
+         flipped->setFlipX(true);
+         s.addChild(flipped);
+         auto right = pattern(1250, 100);  // past the right edge and the bottom
+         right->setScaleX(1.7f);
+         right->setScaleY(2.2f);
+         s.addChild(right);
+     }},
     {"page turn half way",
      [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
          auto first = Sprite::create("page.png");
@@ -231,6 +246,18 @@ const ElementCase kElements[] = {
          next->addChild(second);
          e.director().replaceScene(Transition::pageTurn(Seconds(1), next, false));
          run(Seconds(0.45));
+     }},
+    {"page turned back a third of the way",
+     [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {
+         auto first = Sprite::create("page.png");
+         first->setPosition(640, 384);
+         s.addChild(first);
+         auto next = Scene::create();
+         auto second = pattern(640, 384);
+         second->setScale(2);
+         next->addChild(second);
+         e.director().replaceScene(Transition::pageTurn(Seconds(1), next, true));
+         run(Seconds(0.3));  // the fold at x = 384, the folded part over all the rest
      }},
     {"slide in from below",
      [](Scene& s, Engine& e, const std::function<void(Seconds)>& run) {

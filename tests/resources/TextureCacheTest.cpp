@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/EngineAccess.hpp"
+#include "engine/render/SdlRenderer.hpp"
 #include "engine/resources/PngWriter.hpp"
 #include "engine/resources/Texture.hpp"
 #include "engine/resources/TextureCache.hpp"
@@ -227,6 +228,43 @@ TEST_F(TextureCacheTest, APrefetchedPictureIsDecodedByALoaderThreadAndHeldAgains
     cache().removeUnusedTextures();
     frames(1);
     EXPECT_FALSE(cache().contains("story_hand.png"));
+}
+
+// After a frame's drawing the director has the renderer upload what the loader threads finished
+// for a screen still to come, within a budget: the pictures are then the cache's textures, held by
+// the renderer alone (their pixels let go), and the screen's load takes them as they are.
+TEST_F(TextureCacheTest, DecodedPrefetchesAreUploadedAheadWithinTheBudgetAndKeepNoPixels) {
+    writePng("y2bg.png", pbtest::gradient(8, 4, 40));
+    writePng("y2face.png", pbtest::gradient(4, 4, 50));
+    auto bg = cache().prefetch("y2bg.png");
+    auto face = cache().prefetch("y2face.png");
+    awaitLoaders(cache());
+    auto renderer = eng::SdlRenderer::createOffscreen(8, 8);
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(cache().uploadDecoded(*renderer, eng::Seconds{0}, eng::engineKey()), 0u)
+        << "no budget, no upload";
+    EXPECT_FALSE(cache().contains("y2bg.png"));
+    EXPECT_EQ(cache().uploadDecoded(*renderer, eng::Seconds{1}, eng::engineKey()), 2u);
+    EXPECT_EQ(renderer->uploadCount(), 2u);
+    EXPECT_EQ(cache().uploadDecoded(*renderer, eng::Seconds{1}, eng::engineKey()), 0u) << "each once";
+
+    // Gone from the disk: the load takes the uploaded texture and reads nothing.
+    std::filesystem::remove(assets_.path() + "y2bg.png");
+    Ptr<eng::Texture> texture = cache().addImage("y2bg.png");
+    ASSERT_TRUE(texture);
+    EXPECT_FALSE(texture->hasPixels());
+    EXPECT_EQ(texture->width(), 8);
+    EXPECT_EQ(texture->source(), assets_.path() + "y2bg.png");
+
+    // Held against purges while the handle lives, as any prefetch.
+    texture = nullptr;
+    cache().removeUnusedTextures();
+    frames(1);
+    EXPECT_TRUE(cache().contains("y2face.png"));
+    face = nullptr;
+    cache().removeUnusedTextures();
+    frames(1);
+    EXPECT_FALSE(cache().contains("y2face.png"));
 }
 
 TEST_F(TextureCacheTest, APrefetchThatFailsReportsAsAnAddImageWouldAndIsNotRemembered) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "AdList.hpp"
@@ -214,15 +215,54 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
         return;
     }
     const std::string body = text(reply->body);
-    eng::log("receiveData = %s", body.c_str());
-    // One parse, one picture request and one write of each file per reply, however many
-    // entries match: the last matching entry is the one whose texts are used, so it is the one
-    // whose picture is fetched.
-    adlist::Parse parsed;
-    const auto entries = adlist::matchingEntries(body, displayOrder, &parsed);
-    if (parsed != adlist::Parse::Ok) return;
+    // The reply may be a long list: the line echoes its start and says how long it was.
+    if (body.size() <= kLoggedReplyBytes)
+        eng::log("receiveData = %s", body.c_str());
+    else
+        eng::log("receiveData = %.*s ... (%zu bytes)", int(kLoggedReplyBytes), body.c_str(), body.size());
+    // The parse and the cache file's write happen on a worker (a long list costs milliseconds);
+    // what follows from them is done back here, in a later frame.
+    struct ListJob {
+        std::string body, path;
+        int displayOrder;
+        eng::TaskQueue* tasks;
+        eng::Ptr<PublicADS> self;
+    };
+    auto* job = new ListJob{body, writablePath() + reply->tag, displayOrder, &eng::Engine::current().tasks(),
+                            eng::Ptr<PublicADS>(this)};
+    {
+        std::lock_guard lock(workers().mutex);
+        ++workers().running;
+    }
+    ++decoding_;
+    std::thread([job] {
+        adlist::Parse parsed;
+        auto entries = std::make_shared<std::vector<adlist::Entry>>(
+            adlist::matchingEntries(job->body, job->displayOrder, &parsed));
+        // One parse and one write of the list per reply, however many entries match.
+        const bool usable = parsed == adlist::Parse::Ok && !entries->empty();
+        const bool written =
+            usable && eng::FileUtils::writeFileAtomically(job->path, job->body.data(), job->body.size());
+        job->tasks->post([self = job->self, entries, parsed, usable, written, path = job->path] {
+            --self->decoding_;
+            if (!self->released_)
+                self->listParsed(*entries, parsed == adlist::Parse::Ok, usable, written, path);
+        });
+        delete job;
+        Workers& w = workers();
+        std::lock_guard lock(w.mutex);
+        --w.running;
+        w.done.notify_all();
+    }).detach();
+}
+
+void PublicADS::listParsed(const std::vector<adlist::Entry>& entries, bool parsed, bool usable, bool written,
+                           const std::string& path) {
+    if (!parsed) return;
     eng::log("------------------------->json reader get serverArray");
-    if (entries.empty()) return;
+    if (!usable) return;
+    // The last matching entry is the one whose texts are used, so it is the one whose picture
+    // is fetched.
     const adlist::Entry& entry = entries.back();
     imageReady = false;
     eng::HttpRequest request;
@@ -236,7 +276,15 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
         if (callback) callback(target, &r);
     };
     eng::Engine::current().http().send(std::move(request));
-    saveImageList(*reply);
+    if (written) {
+        // What the cache file now says, so showing the popup does not parse the list again.
+        stored_ = ADS::create();
+        stored_->action = entry.action;
+        stored_->title = entry.title;
+        stored_->subtitle = entry.subtitle;
+    } else {
+        eng::log("ads: cannot write %s", path.c_str());
+    }
     storeShowDecision(entry.subtitle.value_or(""));
 }
 
@@ -252,13 +300,38 @@ void PublicADS::downLoadImgBack(eng::Ref*, const eng::HttpResponse* reply) {
                                       : std::string();
         if (fault.empty()) fault = "transfer failed";
     } else {
-        eng::decodeImage(reply->body, &fault, limits_.maxImagePixels);
+        fault = eng::checkImageHeader(reply->body, limits_.maxImagePixels);
     }
     if (!fault.empty()) {
         eng::log("ads: the picture download failed (%s); the cached picture is kept", fault.c_str());
         return;
     }
-    if (saveImageList(*reply)) imageReady = true;
+    // Decoded once, off the main thread; the file is replaced only by a picture that decoded
+    // whole. The texture that comes back is the one the popup shows.
+    const std::string path = writablePath() + reply->tag;
+    auto unwritten = std::make_shared<bool>(false);
+    auto store = [path, unwritten](const std::vector<uint8_t>& bytes, std::string& error) {
+        if (eng::FileUtils::writeFileAtomically(path, bytes.data(), bytes.size())) return true;
+        *unwritten = true;
+        error = "cannot write";
+        return false;
+    };
+    ++decoding_;
+    eng::Engine::current().textures().decodeDownloaded(
+        path, reply->body, limits_.maxImagePixels, std::move(store),
+        [self = eng::Ptr<PublicADS>(this), path, unwritten](const eng::Ptr<eng::Texture>& texture,
+                                                            const std::string& error) {
+            --self->decoding_;
+            if (self->released_) return;
+            if (*unwritten) {
+                eng::log("ads: cannot write %s", path.c_str());
+            } else if (!texture) {
+                eng::log("ads: the picture download failed (%s); the cached picture is kept", error.c_str());
+            } else {
+                self->picture_ = texture;
+                self->imageReady = true;
+            }
+        });
 }
 
 bool PublicADS::saveImageList(const eng::HttpResponse& reply) const {
@@ -301,6 +374,13 @@ eng::Ptr<ADS> PublicADS::getLocalAds() const {
     const std::string path = writablePath() + kListTag;
     if (!isFileExist(path)) return ADS::create();
     eng::log("file is exit");
+    if (stored_) {
+        eng::Ptr<ADS> copy = ADS::create();
+        copy->action = stored_->action;
+        copy->title = stored_->title;
+        copy->subtitle = stored_->subtitle;
+        return copy;
+    }
     return getCurrentAds(eng::Engine::current().files().getStringFromFile(path));
 }
 
@@ -347,7 +427,9 @@ bool PublicADS::setADsShow(eng::Node* parent) {
     const std::string path = getAdsImgPath();
     eng::log("path: %s", path.c_str());
     if (!isFileExist(path)) return false;
-    eng::Ptr<eng::Texture> texture = eng::Engine::current().textures().addImage(path);
+    // The arrived picture as it was decoded; read from the file again only if it was let go.
+    eng::Ptr<eng::Texture> texture = std::exchange(picture_, nullptr);
+    if (!texture) texture = eng::Engine::current().textures().addImage(path);
     if (!texture) return false;
     eng::Ptr<TzCommendSprite> popup = TzCommendSprite::CreateSpriteWithTexture(texture);
     if (!popup) return false;

@@ -7,7 +7,9 @@
 //
 // Threads: getAds() starts a detached worker that only builds the list request and hands it to
 // the engine's HTTP client; everything else, the reply call-backs included, runs on the main
-// thread. The worker takes its inputs as copies made on the main thread, so it reads nothing
+// thread, but the picture's decode: checked from its header when it arrives, it is decoded once
+// by the engine's loader threads, which also write its cache file; the popup shows that decode.
+// The worker takes its inputs as copies made on the main thread, so it reads nothing
 // the main thread may change, and releaseShared() waits for a worker still handing its request
 // over, so the client it talks to outlives it.
 #include <pthread.h>
@@ -16,13 +18,15 @@
 #include <optional>
 #include <string>
 
+#include "AdList.hpp"
 #include "engine/base/Ref.hpp"
 #include "engine/base/Time.hpp"
 #include "engine/net/HttpClient.hpp"
 
 namespace eng {
 class Node;
-}
+class Texture;
+}  // namespace eng
 
 // One entry of the ad list. A field is absent until an entry filled it.
 class ADS : public eng::Ref {
@@ -108,8 +112,15 @@ class PublicADS : public eng::Ref {
     void getRecommendFinish(eng::Ref* sender, const eng::HttpResponse* reply);
     // Replaces "RecommendImg.jpg" only with a successful reply whose body decodes as a picture
     // within the limits, and only then counts the picture as arrived; any other reply leaves
-    // the cached file as it was, with one log line.
+    // the cached file as it was, with one log line. The header is checked here; the decode and
+    // the file's write are done on a loader thread, and the picture counts as arrived in the
+    // frame that takes the decoded texture (which the popup then shows as it is).
     void downLoadImgBack(eng::Ref* sender, const eng::HttpResponse* reply);
+    // A list reply is being parsed and stored on a worker, or a picture decoded and stored on a
+    // loader thread.
+    bool isPictureDecoding() const { return decoding_ > 0; }
+    // The longest part of a list reply the log line "receiveData = ..." echoes.
+    static constexpr size_t kLoggedReplyBytes = 512;
 
     void setNetworkLimits(const NetworkLimits& limits) { limits_ = limits; }
     const NetworkLimits& networkLimits() const { return limits_; }
@@ -121,6 +132,10 @@ class PublicADS : public eng::Ref {
 
   private:
     static void* getAds_thread_run(void* job);
+    // Back on the main thread with the list reply's matching entries: the picture request, the
+    // cached entry and the offer decision.
+    void listParsed(const std::vector<adlist::Entry>& entries, bool parsed, bool usable, bool written,
+                    const std::string& path);
     std::string writablePath() const;
     // The offer decision for the entry's package (nullopt: no entry, the answer is false),
     // logged and stored as "adsisshow" with one flush.
@@ -135,5 +150,8 @@ class PublicADS : public eng::Ref {
     int showCount = 0;
     bool imageReady = false;
     bool released_ = false;
+    int decoding_ = 0;                // pictures handed to the loader threads, not back yet
+    eng::Ptr<eng::Texture> picture_;  // the arrived picture, held until the popup shows it
+    eng::Ptr<ADS> stored_;            // the entry of the list this run wrote to the cache
     NetworkLimits limits_;
 };

@@ -102,7 +102,10 @@ GLuint compile(GLenum kind, const char* source) {
 }  // namespace
 
 GlesRenderer::GlesRenderer(int width, int height)
-    : owner_(std::make_shared<Owner>(Owner{this, {}})), width_(width), height_(height) {
+    : owner_(std::make_shared<Owner>(Owner{this, {}})),
+      context_(eglGetCurrentContext()),
+      width_(width),
+      height_(height) {
     vertices_.reserve(kInitialVertices);
     indices_.reserve(kInitialVertices * 3 / 2);
     if (auto* engine = Engine::currentOrNull()) generation_ = engine->textures().generation();
@@ -110,6 +113,10 @@ GlesRenderer::GlesRenderer(int width, int height)
 
 bool GlesRenderer::contextCurrent() {
     return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
+bool GlesRenderer::ownContextCurrent() const {
+    return owner_ && context_ && eglGetCurrentContext() == static_cast<EGLContext>(context_);
 }
 
 std::unique_ptr<GlesRenderer> GlesRenderer::create(int width, int height) {
@@ -180,6 +187,7 @@ GlesRenderer::~GlesRenderer() {
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
+    glUseProgram(0);  // a program in use is only marked for deletion
     glDeleteProgram(program_);
 }
 
@@ -188,6 +196,10 @@ void GlesRenderer::abandonContext() {
     program_ = vertexBuffer_ = indexBuffer_ = white_ = batchTexture_ = 0;
     vertices_.clear();
     indices_.clear();
+}
+
+void GlesRenderer::finish() {
+    glFinish();
 }
 
 void GlesRenderer::setDesignSize(Size design) {
@@ -281,8 +293,7 @@ void GlesRenderer::endFrame() {
 }
 
 unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
-    const Image& image = texture.image();
-    if (image.empty()) return 0;
+    if (texture.width() <= 0 || texture.height() <= 0) return 0;
     // Only a handle this backend made is read as one.
     const auto& releaser = texture.handleRelease(engineKey());
     auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
@@ -290,7 +301,7 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
                          ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
     if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
-        uploaded->width == image.width && uploaded->height == image.height) {
+        uploaded->width == texture.width() && uploaded->height == texture.height()) {
         opaque = uploaded->opaque;
         return uploaded->name;
     }
@@ -300,6 +311,9 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     auto& target = const_cast<Texture&>(texture);
     target.dropRendererHandle(engineKey());
     target.setRendererGeneration(generation_, engineKey());
+    // Read from the file again when the pixels were let go after an earlier upload.
+    const Image& image = texture.image();
+    if (image.empty()) return 0;
 
     GLint maxSide = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
@@ -329,6 +343,7 @@ unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
     opaque = allOpaque(image);
     target.setRendererHandle(new UploadedTexture{owner_, name, image.width, image.height, opaque},
                              &releaseUploaded, engineKey());
+    target.uploaded(engineKey());  // the context holds the pixels now: one copy of them
     ++uploads_;
     return name;
 }

@@ -23,6 +23,12 @@ namespace eng {
 class Settings;
 class HttpClient;
 
+#if defined(__ANDROID__)
+inline constexpr const char* kPlatformCaPath = "/system/etc/security/cacerts";
+#else
+inline constexpr const char* kPlatformCaPath = "";
+#endif
+
 struct EngineConfig {
     std::string assetRoot = ".";  // the asset folder, unless an archive is given
     // The assets are the entries under `assetArchiveFolder` of the zip archive `assetArchive`.
@@ -39,6 +45,10 @@ struct EngineConfig {
     Size frameSize{1280, 768};
     std::unique_ptr<AudioBackend> audio;  // silent when null
     bool logToConsole = false;
+    // Trusted CA certificates for HTTPS: a folder of them or a bundle file. A build for
+    // Android takes the platform store (a curl built for it has no default of its own);
+    // elsewhere "" leaves curl's default, the system's store.
+    std::string caPath = kPlatformCaPath;
 };
 
 class Engine {
@@ -83,6 +93,7 @@ private:
     TouchDispatcher touch_;
     KeypadDispatcher keypad_;
     Director director_;
+    std::string caPath_;
     Engine* previous_ = nullptr;
 };
 

@@ -167,8 +167,7 @@ void SdlRenderer::endFrame() {
 }
 
 SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
-    const Image& image = texture.image();
-    if (image.empty()) return nullptr;
+    if (texture.width() <= 0 || texture.height() <= 0) return nullptr;
     // Only a handle this backend made is read as one.
     const auto& releaser = texture.handleRelease(engineKey());
     auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
@@ -176,13 +175,19 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
                          ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
     if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
-        uploaded->width == image.width && uploaded->height == image.height)
+        uploaded->width == texture.width() && uploaded->height == texture.height())
         return uploaded->texture;
 
     // The handle is the renderer's business, not the texture's contents: a const texture
     // may still get a fresh upload.
     auto& target = const_cast<Texture&>(texture);
     target.dropRendererHandle(engineKey());
+    // Read from the file again when the pixels were let go after an earlier upload.
+    const Image& image = texture.image();
+    if (image.empty()) {
+        target.setRendererGeneration(generation_, engineKey());
+        return nullptr;
+    }
 
     SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                           image.width, image.height);
@@ -200,6 +205,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
             owner_, made, image.width, image.height, allOpaque(image), true, {255, 255, 255, 255}},
         &releaseUploaded, engineKey());
     target.setRendererGeneration(generation_, engineKey());
+    target.uploaded(engineKey());  // SDL holds the pixels now: one copy of them
     ++uploads_;
     return made;
 }
@@ -278,12 +284,37 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
     if ((w < 0) != (du < 0)) flip |= SDL_FLIP_HORIZONTAL;
     if ((h < 0) != (dv < 0)) flip |= SDL_FLIP_VERTICAL;
     const float u0 = std::min(t(0).x, t(1).x), v0 = std::min(t(0).y, t(3).y);
-    const SDL_Rect src{int(std::lround(u0 * float(uploaded.width))),
-                       int(std::lround(v0 * float(uploaded.height))),
-                       int(std::lround(std::abs(du) * float(uploaded.width))),
-                       int(std::lround(std::abs(dv) * float(uploaded.height)))};
+    SDL_Rect src{int(std::lround(u0 * float(uploaded.width))), int(std::lround(v0 * float(uploaded.height))),
+                 int(std::lround(std::abs(du) * float(uploaded.width))),
+                 int(std::lround(std::abs(dv) * float(uploaded.height)))};
     if (src.w <= 0 || src.h <= 0) return true;
-    const SDL_FRect dst{std::min(p(0).x, p(1).x), std::min(p(0).y, p(3).y), std::abs(w), std::abs(h)};
+    // The pixels the two triangles would fill: SDL truncates a copy's position and size apart,
+    // which can leave the column or row beside a quad's far edge empty, a seam between quads
+    // that meet there.
+    float x0 = std::floor(std::min(p(0).x, p(1).x)), x1 = std::floor(std::max(p(0).x, p(1).x));
+    float y0 = std::floor(std::min(p(0).y, p(3).y)), y1 = std::floor(std::max(p(0).y, p(3).y));
+    if (x1 <= x0 || y1 <= y0) return true;
+    // SDL's software renderer stretches a picture reaching past the output into a temporary
+    // surface of the picture's whole size, every time (a background taller than the window,
+    // 5 MB a frame). Whole texels lying outside are left out here instead; the copy keeps its
+    // scale and its edges stay on whole pixels, so what shows moves by less than a pixel, if
+    // at all.
+    const auto crop = [](int& first, int& count, float& from, float& to, float size, bool flipped) {
+        const float scale = (to - from) / float(count);
+        if (scale == 1.0f || (from >= 0 && to <= size)) return;
+        const int k0 = from < 0 ? int(std::floor(-from / scale)) : 0;
+        const int k1 = to > size ? std::min(count, int(std::ceil((size - from) / scale))) : count;
+        if (k1 <= k0) return;
+        first += flipped ? count - k1 : k0;
+        count = k1 - k0;
+        to = std::floor(from + float(k1) * scale);
+        from = std::floor(from + float(k0) * scale);
+    };
+    if (software_) {
+        crop(src.x, src.w, x0, x1, outW_, (flip & SDL_FLIP_HORIZONTAL) != 0);
+        crop(src.y, src.h, y0, y1, outH_, (flip & SDL_FLIP_VERTICAL) != 0);
+    }
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     const SDL_Color c = v[0].color;
     setTint(uploaded, Color4B{c.r, c.g, c.b, c.a});
     SDL_RenderCopyExF(renderer_, uploaded.texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));

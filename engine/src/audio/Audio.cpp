@@ -58,6 +58,7 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 std::string Audio::resolve(const std::string& file) const {
+    if (backend_->playsAssetNames()) return file;
     Engine* engine = Engine::currentOrNull();
     return engine ? engine->files().fullPathForFilename(file) : file;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/PlatformLog.hpp"
 #include "engine/Engine.hpp"
 
 namespace eng {
@@ -14,7 +15,7 @@ namespace eng {
 namespace {
 std::atomic<bool> g_console{false};
 std::mutex g_sinkMutex;
-std::shared_ptr<const LogSink> g_sink;  // null: standard error
+std::shared_ptr<const LogSink> g_sink;  // null: the platform's log (standard error off a device)
 
 std::string format(const char* format, va_list args) {
     va_list copy;
@@ -41,6 +42,9 @@ void setLogSink(LogSink sink) {
     g_sink = sink ? std::make_shared<const LogSink>(std::move(sink)) : nullptr;
 }
 
+// The platform's log takes the level as its number.
+static_assert(int(LogLevel::Debug) == 0 && int(LogLevel::Warning) == 1 && int(LogLevel::Error) == 2);
+
 void logLine(const std::string& line, LogLevel level) {
     if (g_console) {
         std::shared_ptr<const LogSink> sink;
@@ -51,7 +55,7 @@ void logLine(const std::string& line, LogLevel level) {
         if (sink)
             (*sink)(level, line);
         else
-            std::fprintf(stderr, "%s\n", line.c_str());
+            writePlatformLog(int(level), line.c_str());
     }
     if (Engine* e = Engine::currentOrNull()) e->events().publish(LogEvent{line, level});
 }

@@ -9,6 +9,12 @@
 namespace eng {
 
 namespace {
+// What a frame spends uploading pictures decoded ahead, after its drawing (an upload under way
+// when it runs out is finished): a frame of 16.7 ms keeps most of its time.
+constexpr Seconds kUploadBudget{0.002};
+}  // namespace
+
+namespace {
 
 // Frames longer than this (a stall, a debugger stop) count as one frame of the interval.
 constexpr Seconds kLongestFrame{0.1};
@@ -258,6 +264,9 @@ void Director::drawScene() {
     // A scene due next frame (built in this one) has its pictures uploaded now, so the first
     // frame that shows it, the dearest of a transition, does not also upload them.
     if (Scene* next = shownScene(pending_.get())) next->prepareTextures(*renderer_);
+    // Pictures decoded ahead for a screen still to come are uploaded a few at a time meanwhile.
+    if (Engine* engine = Engine::currentOrNull())
+        engine->textures().uploadDecoded(*renderer_, kUploadBudget, engineKey());
 }
 
 }  // namespace eng

@@ -26,6 +26,7 @@ Engine::Engine(EngineConfig config)
     files_.setWritablePath(config.writablePath);
     removeLeftoverTemporaries(files_.writablePath());
     director_.setFrameSize(config.frameSize);
+    caPath_ = std::move(config.caPath);
 }
 
 Engine::~Engine() {
@@ -53,7 +54,7 @@ Settings& Engine::settings() {
 }
 
 HttpClient& Engine::http() {
-    if (!http_) http_ = std::make_unique<HttpClient>(tasks_, events_);
+    if (!http_) http_ = std::make_unique<HttpClient>(tasks_, events_, caPath_);
     return *http_;
 }
 

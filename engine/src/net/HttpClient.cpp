@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -61,6 +62,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 struct HttpClient::Impl {
     TaskQueue& tasks;
     EventBus& bus;
+    std::string caPath;
+    bool caFolder = false;  // caPath names a folder rather than a bundle file
     std::thread::id owner = std::this_thread::get_id();
     // Sent and not yet delivered; shared with the delivery tasks, which may outlive the client.
     std::shared_ptr<std::atomic<size_t>> inFlight = std::make_shared<std::atomic<size_t>>(0);
@@ -75,7 +78,10 @@ struct HttpClient::Impl {
     std::list<Transfer> active;  // network thread only
     std::thread thread;
 
-    Impl(TaskQueue& t, EventBus& b) : tasks(t), bus(b) {}
+    Impl(TaskQueue& t, EventBus& b, std::string ca) : tasks(t), bus(b), caPath(std::move(ca)) {
+        std::error_code error;
+        caFolder = !caPath.empty() && std::filesystem::is_directory(caPath, error);
+    }
     void run();
     void start(HttpRequest request);
     void finish(std::list<Transfer>::iterator it, CURLcode code);
@@ -141,6 +147,13 @@ void HttpClient::Impl::start(HttpRequest request) {
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (caFolder) {
+        // Only the folder: a bundle path compiled into curl may not exist on this system.
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, caPath.c_str());
+    } else if (!caPath.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, caPath.c_str());
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "picturebook/1.0");
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
@@ -187,7 +200,8 @@ void HttpClient::Impl::deliver(HttpRequest& request, HttpResponse response) {
     });
 }
 
-HttpClient::HttpClient(TaskQueue& mainThreadTasks, EventBus& bus) : impl_(new Impl(mainThreadTasks, bus)) {
+HttpClient::HttpClient(TaskQueue& mainThreadTasks, EventBus& bus, std::string caPath)
+    : impl_(new Impl(mainThreadTasks, bus, std::move(caPath))) {
     std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     impl_->multi = curl_multi_init();
     impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });

@@ -1,5 +1,6 @@
 // decodeImage: which format a file holds, read from its first bytes (never from its name), and
 // the size its header announces, both settled before a decoder sees a byte of it.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -113,7 +114,25 @@ std::optional<std::pair<uint64_t, uint64_t>> announcedSize(const std::vector<uin
     return std::nullopt;
 }
 
+std::atomic<DecodeObserver> g_observer{nullptr};
+
 }  // namespace
+
+void setDecodeObserver(DecodeObserver observer) {
+    g_observer.store(observer);
+}
+
+std::string checkImageHeader(const std::vector<uint8_t>& bytes, uint64_t maxPixels) {
+    if (bytes.empty()) return "empty file";
+    if (bytes.size() > size_t(std::numeric_limits<int>::max())) return "file too large";
+    // A picture must not make us allocate gigabytes: the header's size decides first.
+    if (auto size = announcedSize(bytes);
+        size && (size->first > kMaxImageSide || size->second > kMaxImageSide ||
+                 size->first * size->second > maxPixels))
+        return "picture too large";
+    if (formatOf(bytes) == Format::Other) return notAPicture(bytes);
+    return {};
+}
 
 Image decodeImage(const std::vector<uint8_t>& bytes) {
     return decodeImage(bytes, nullptr);
@@ -128,15 +147,9 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_
         if (error) *error = std::move(why);
         return Image{};
     };
-    if (bytes.empty()) return fail("empty file");
-    if (bytes.size() > size_t(std::numeric_limits<int>::max())) return fail("file too large");
-    // A picture must not make us allocate gigabytes: the header's size decides first.
-    if (auto size = announcedSize(bytes);
-        size && (size->first > kMaxImageSide || size->second > kMaxImageSide ||
-                 size->first * size->second > maxPixels))
-        return fail("picture too large");
+    if (std::string refused = checkImageHeader(bytes, maxPixels); !refused.empty())
+        return fail(std::move(refused));
     const Format format = formatOf(bytes);
-    if (format == Format::Other) return fail(notAPicture(bytes));
     // A PNG whose first chunk is not its header, a JPEG without a frame header before its
     // scan: no size was announced, so nothing was checked; the decoders refuse them anyway.
     auto decode = [&](std::string& why) {
@@ -154,6 +167,7 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_
     for (int extra = 1; extra < repeat; ++extra) decode(why);
     why.clear();
     Image out = decode(why);
+    if (DecodeObserver observer = g_observer.load()) observer(bytes);
     if (out.empty()) return fail(why.empty() ? "not a readable picture" : why);
     return out;
 }

@@ -20,7 +20,12 @@ bool ImageJob::run() {
             picture = atlasTextureName(path_, atlas);
         if (!error.empty()) picture.clear();
     }
-    if (!picture.empty()) {
+    if (kind_ == Kind::Bytes) {
+        image = decodeImage(bytes_, &error, maxPixels_);
+        if (image.empty() && error.empty()) error = "not a readable picture";
+        if (!image.empty() && keep_ && !keep_(bytes_, error)) image = Image{};
+        bytes_ = {};
+    } else if (!picture.empty()) {
         if (auto bytes = files_.readBytes(picture))
             image = decodeImage(*bytes, &error);
         else
@@ -36,6 +41,7 @@ bool ImageJob::run() {
         done_ = true;
     }
     finished_.notify_all();
+    if (finished_hook_) finished_hook_(*this);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,11 +26,26 @@ class ImageJob {
     enum class Kind {
         Picture,  // path is the picture
         Atlas,    // path is an atlas's plist: it is read and parsed, then its texture decoded
+        Bytes,    // the picture is in memory already (a download); path is where it is kept
     };
     // `files` is what the job reads through (a copy of the engine's: the same asset source).
     ImageJob(std::string path, FileUtils files, Kind kind = Kind::Picture)
         : path_(std::move(path)), files_(std::move(files)), kind_(kind) {}
+    // A picture that arrived in memory, decoded with a bound of `maxPixels`. `keep` runs on the
+    // decoding thread once the decode succeeded (it may store the file) and may refuse the
+    // picture with an error; `finished` runs there at the very end, decoded or not (its take()
+    // answers at once).
+    ImageJob(std::string path, std::vector<uint8_t> bytes, uint64_t maxPixels,
+             std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep,
+             std::function<void(ImageJob&)> finished)
+        : path_(std::move(path)),
+          kind_(Kind::Bytes),
+          bytes_(std::move(bytes)),
+          maxPixels_(maxPixels),
+          keep_(std::move(keep)),
+          finished_hook_(std::move(finished)) {}
     const std::string& path() const { return path_; }
+    Kind kind() const { return kind_; }
     // An atlas job's parsed plist and the full path of its texture, once take() answered.
     const AtlasInfo& atlas() const { return atlas_; }
     const std::string& texturePath() const { return texturePath_; }
@@ -44,6 +60,10 @@ class ImageJob {
     std::string path_;
     FileUtils files_;
     Kind kind_;
+    std::vector<uint8_t> bytes_;
+    uint64_t maxPixels_ = kMaxAssetPixels;
+    std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep_;
+    std::function<void(ImageJob&)> finished_hook_;
     AtlasInfo atlas_;
     std::string texturePath_;
     std::atomic<bool> started_{false};

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "engine/Engine.hpp"
+#include "engine/base/Log.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "engine/resources/TextureCache.hpp"
 
 namespace eng {
 
@@ -18,8 +21,33 @@ Ptr<Texture> Texture::create(Image image, std::string key) {
     return Ptr<Texture>(new Texture(std::move(image), std::move(key)));
 }
 
+const Image& Texture::image() const {
+    if (!image_.empty() || source_.empty()) return image_;
+    Engine* engine = Engine::currentOrNull();
+    // A read that failed is tried again only after the next context loss, not every frame.
+    const unsigned generation = engine ? engine->textures().generation() : 0;
+    if (failedIn_ != 0 && failedIn_ == generation) return image_;
+    auto bytes = engine ? engine->files().readBytes(source_) : std::nullopt;
+    std::string error = bytes ? std::string() : "file not found";
+    Image read = bytes ? decodeImage(*bytes, &error) : Image{};
+    if (read.width != width_ || read.height != height_) {
+        log("Texture: cannot read picture \"%s\" again: %s", source_.c_str(),
+            read.empty() ? error.c_str() : "its size changed");
+        failedIn_ = generation;
+        return image_;
+    }
+    image_ = std::move(read);
+    return image_;
+}
+
+void Texture::uploaded(EngineKey) {
+    if (!source_.empty()) image_ = Image{};
+}
+
 void Texture::replaceImage(Image image) {
     if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) return;
+    width_ = image.width;
+    height_ = image.height;
     image_ = std::move(image);
     // Generation 0 never matches the cache's, so the renderer uploads the new pixels.
     rendererGeneration_ = 0;

@@ -1,7 +1,11 @@
 #include "engine/resources/TextureCache.hpp"
 
+#include <chrono>
+
+#include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/resources/FileUtils.hpp"
 #include "resources/ImageLoader.hpp"
 
@@ -81,11 +85,72 @@ Ptr<Texture> TextureCache::takeAtlas(const std::string& plistPath, AtlasInfo& in
     }
     info = held->job->atlas();
     textureName = held->job->texturePath();
-    if (!findKey(textureName)) {
-        textures_[textureName] = held->texture;
-        sources_[textureName] = textureName;
-    }
+    if (!findKey(textureName)) remember(textureName, held->texture);
     return held->texture;
+}
+
+void TextureCache::decodeDownloaded(
+    const std::string& path, std::vector<uint8_t> bytes, uint64_t maxPixels,
+    std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep, Downloaded done) {
+    TaskQueue& tasks = Engine::current().tasks();
+    // The job hands its result to the main thread itself, from the loader thread that ran it.
+    auto finished = [&tasks, this, path, done = std::move(done)](ImageJob& job) {
+        auto result = std::make_shared<std::pair<Image, std::string>>();
+        result->first = job.take(result->second);
+        tasks.post([this, path, done, result] {
+            Ptr<Texture> texture;
+            if (result->second.empty()) texture = Texture::create(std::move(result->first), path);
+            if (texture) {
+                if (const std::string* key = findKey(path)) {
+                    sources_.erase(*key);
+                    textures_.erase(*key);
+                }
+                remember(path, texture);
+            } else if (result->second.empty()) {
+                result->second = "not a readable picture";
+            }
+            done(texture, result->second);
+        });
+    };
+    auto job =
+        std::make_shared<ImageJob>(path, std::move(bytes), maxPixels, std::move(keep), std::move(finished));
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    loader_->submit(std::move(job));
+}
+
+size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey) {
+    const auto start = std::chrono::steady_clock::now();
+    size_t uploaded = 0;
+    for (auto it = prefetches_.begin(); it != prefetches_.end();) {
+        if (std::chrono::steady_clock::now() - start >= budget) break;
+        Prefetch held = it->second.lock();
+        if (!held) {
+            it = prefetches_.erase(it);
+            continue;
+        }
+        ++it;
+        if (held->texture || !held->job || !held->job->done()) continue;
+        std::string error;
+        Image image = held->job->take(error);
+        const std::string path =
+            held->job->kind() == ImageJob::Kind::Atlas ? held->job->texturePath() : held->job->path();
+        if (path.empty()) continue;  // an atlas whose plist failed: its load reports it
+        if (const std::string* key = findKey(path)) {
+            held->texture = textures_.at(*key);
+        } else {
+            held->texture = Texture::create(std::move(image), path);
+            if (!held->texture) {
+                // Reported by the load that asks for it, which decodes the file again.
+                prefetches_.erase(held->job->kind() == ImageJob::Kind::Atlas ? atlasEntry(held->job->path())
+                                                                             : held->job->path());
+                break;  // the map changed under the loop; the rest next frame
+            }
+            remember(path, held->texture);
+        }
+        renderer.prepare(*held->texture);
+        ++uploaded;
+    }
+    return uploaded;
 }
 
 size_t TextureCache::prefetchesInProgress() const {
@@ -139,8 +204,7 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath, std::string& 
             return nullptr;
         }
         error.clear();
-        textures_[path] = held->texture;
-        sources_[path] = path;
+        remember(path, held->texture);
         return held->texture;
     }
     auto bytes = files().readBytes(path);
@@ -154,9 +218,14 @@ Ptr<Texture> TextureCache::addImage(const std::string& nameOrPath, std::string& 
         if (error.empty()) error = "not a readable picture";
         return nullptr;
     }
+    remember(path, texture);
+    return texture;
+}
+
+void TextureCache::remember(const std::string& path, const Ptr<Texture>& texture) {
     textures_[path] = texture;
     sources_[path] = path;
-    return texture;
+    texture->setSource(path, engineKey());
 }
 
 Ptr<Texture> TextureCache::textureForKey(const std::string& key) const {
@@ -196,9 +265,11 @@ void TextureCache::purgeIfRequested(EngineKey) {
 }
 
 void TextureCache::reloadAllTextures() {
+    // Pixels let go after their upload are read from their files when next uploaded (the
+    // generation bump below makes every copy stale); pixels still in memory are read again now.
     for (const auto& [key, path] : sources_) {
         auto it = textures_.find(key);
-        if (it == textures_.end()) continue;
+        if (it == textures_.end() || !it->second->hasPixels()) continue;
         auto bytes = files().readBytes(path);
         Image image = bytes ? decodeImage(*bytes) : Image{};
         if (image.empty()) {

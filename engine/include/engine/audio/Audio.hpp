@@ -11,6 +11,10 @@ namespace eng {
 class AudioBackend {
   public:
     virtual ~AudioBackend() = default;
+    // True for a backend that plays sounds by the names the app gives ("p1.mp3", relative to
+    // the asset folder: a device host plays them from its own package); otherwise it gets
+    // full paths resolved against the asset root.
+    virtual bool playsAssetNames() const { return false; }
     virtual void preloadMusic(const std::string& fullPath) {}
     // Replaces the current track and starts it from the beginning, even when it is the same file.
     virtual void playMusic(const std::string& fullPath, bool loop) = 0;
@@ -71,8 +75,9 @@ class RecordingAudioBackend : public AudioBackend {
 
 // Every call is published as a MusicEvent (ops "play", "stop", "pause", "resume", "volume",
 // "preload") or an EffectEvent (ops "play", "stop", "stopAll", "preload") with the name as the
-// app gave it, then forwarded with the name resolved against the asset root. A missing sound
-// is the backend's to report; the call stays silent. Main thread only.
+// app gave it, then forwarded with the name resolved against the asset root (as given to a
+// backend that plays asset names). A missing sound is the backend's to report; the call stays
+// silent. Main thread only.
 class Audio {
   public:
     // A null backend means silence.

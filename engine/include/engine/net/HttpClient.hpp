@@ -53,8 +53,10 @@ class HttpClient {
   public:
     static constexpr int kMaxRedirects = 3;
     // Made on the main thread: that thread is the one that hears the replies (it runs
-    // `mainThreadTasks`) and the HttpEvents.
-    HttpClient(TaskQueue& mainThreadTasks, EventBus& bus);
+    // `mainThreadTasks`) and the HttpEvents. `caPath`: the trusted CA certificates, a folder
+    // of them (hashed names, as the platform stores keep them) or a bundle file; "" leaves
+    // curl's default (the system's store).
+    HttpClient(TaskQueue& mainThreadTasks, EventBus& bus, std::string caPath = "");
     // Cancels the requests in flight (their call-backs never run; their receivers are
     // released on this thread) and joins the network thread. No send() may run meanwhile.
     ~HttpClient();

@@ -7,13 +7,14 @@
 #include "engine/base/EngineKey.hpp"
 #include "engine/base/Geometry.hpp"
 #include "engine/base/Ref.hpp"
+#include "engine/resources/PixelBuffer.hpp"
 
 namespace eng {
 
 // Decoded RGBA pixels, rows top to bottom.
 struct Image {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
+    PixelBuffer rgba;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
@@ -35,19 +36,38 @@ Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error);
 // bytes and huge once decoded.
 Image decodeImage(const std::vector<uint8_t>& bytes, std::string* error, uint64_t maxPixels);
 Image loadImageFile(const std::string& fullPath);
+// What decodeImage would refuse the bytes for before decoding a pixel (the format from the
+// signature, the size from the header, with the bound of `maxPixels`), or empty when the header
+// allows the picture: a cheap check of a picture from outside before it is decoded elsewhere.
+std::string checkImageHeader(const std::vector<uint8_t>& bytes, uint64_t maxPixels);
+// Called after every run of a decoder, on the thread that ran it, with the file's bytes: lets a
+// test count how often one picture is decoded. Null (the default) for none.
+using DecodeObserver = void (*)(const std::vector<uint8_t>& bytes);
+void setDecodeObserver(DecodeObserver observer);
 // Writing pictures (screenshots) is the hosts' business: engine/png, `engine_png`.
 
-// A picture in memory plus the renderer's copy of it. The pixels stay in memory so that the
-// renderer can upload them again after the graphics context was re-created.
+// A picture plus the renderer's copy of it. A picture read from a file (its source, set by the
+// texture cache) keeps its pixels only until the renderer has made its copy: then they are let
+// go, so each picture is resident once, and read from the file again whenever a renderer needs
+// them once more (a re-created graphics context, another renderer). A picture made in memory
+// (a label's glyphs) has nothing to read again and keeps its pixels.
 class Texture : public Ref {
   public:
     // Null when the image is empty or its pixel buffer does not match its size.
     static Ptr<Texture> create(Image image, std::string key);
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
-    Size size() const { return Size(float(image_.width), float(image_.height)); }
-    const Image& image() const { return image_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return Size(float(width_), float(height_)); }
+    // The pixels; read from the source file again (and decoded on this thread) when they were
+    // let go after an upload. Empty when that read fails (one log line; tried again after the
+    // next context loss).
+    const Image& image() const;
+    // Whether the pixels are in memory now (not let go after an upload).
+    bool hasPixels() const { return !image_.empty(); }
     const std::string& key() const { return key_; }
+    // The file the pixels come from (full path through the engine's files), empty for a
+    // texture made in memory.
+    const std::string& source() const { return source_; }
     // New pixels (ignored when invalid); resets rendererGeneration so the renderer uploads again.
     void replaceImage(Image image);
 
@@ -63,13 +83,21 @@ class Texture : public Ref {
     void setRendererHandle(void* handle, std::function<void(void*)> release, EngineKey);
     void dropRendererHandle(EngineKey);
     void setRendererGeneration(unsigned generation, EngineKey) { rendererGeneration_ = generation; }
+    // The renderer has its copy: a texture with a source lets its pixels go.
+    void uploaded(EngineKey);
+    // The texture cache's: the file the pixels were read from.
+    void setSource(std::string fullPath, EngineKey) { source_ = std::move(fullPath); }
 
   private:
-    Texture(Image image, std::string key) : image_(std::move(image)), key_(std::move(key)) {}
+    Texture(Image image, std::string key)
+        : width_(image.width), height_(image.height), image_(std::move(image)), key_(std::move(key)) {}
     void releaseRendererHandle();
 
-    Image image_;
+    int width_ = 0, height_ = 0;
+    mutable Image image_;            // read again from source_ on demand once let go
+    mutable unsigned failedIn_ = 0;  // the texture generation in which that read last failed
     std::string key_;
+    std::string source_;
     void* rendererHandle_ = nullptr;
     unsigned rendererGeneration_ = 0;
     std::function<void(void*)> releaseHandle_;

@@ -1,16 +1,19 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/EngineKey.hpp"
+#include "engine/base/Time.hpp"
 #include "engine/resources/SpriteFrameCache.hpp"
 #include "engine/resources/Texture.hpp"
 
 namespace eng {
 
 class FileUtils;
+class Renderer;
 class ImageLoader;
 
 // The textures in memory, by key. A file texture's key is its full path, so a picture named
@@ -45,6 +48,23 @@ class TextureCache {
                            std::string& error);
     // Pictures handed to the loader threads and not decoded yet.
     size_t prefetchesInProgress() const;
+    // The director's, after a frame's drawing: makes the textures of prefetched pictures the
+    // loader threads have finished and has `renderer` upload them, until `budget` of this call's
+    // time is spent (a started upload is finished). A screen change that waits (a pulse) thus
+    // spreads the next screen's uploads over its frames, and each picture, once uploaded, is
+    // held by the renderer alone. Answers how many it uploaded.
+    size_t uploadDecoded(Renderer& renderer, Seconds budget, EngineKey);
+
+    // A picture that arrived in memory (a download) to be kept as the file `path`: checked by
+    // the caller from its header, it is decoded once, on a loader thread, with a bound of
+    // `maxPixels`. `keep` runs on that thread once the decode succeeded (it writes the file) and
+    // may refuse the picture with an error. `done` runs later on the main thread, from the
+    // engine's task queue: with the texture, now the cache's texture of `path` (a lost context
+    // reloads it from that file), or with null and the cause. Needs a current engine.
+    using Downloaded = std::function<void(const Ptr<Texture>& texture, const std::string& error)>;
+    void decodeDownloaded(const std::string& path, std::vector<uint8_t> bytes, uint64_t maxPixels,
+                          std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep,
+                          Downloaded done);
 
     // Loads (once) and answers the texture of a picture name or path; null with one log
     // line naming the file when it is missing or cannot be decoded (failures are not
@@ -64,9 +84,10 @@ class TextureCache {
     // The director's: runs a requested purge now, dropping the textures only the cache
     // holds (sprites and atlas frames hold theirs).
     void purgeIfRequested(EngineKey);
-    // Re-reads every file texture from its source after the graphics context was lost
-    // (a texture whose file cannot be read keeps its pixels, with a log line), then bumps
-    // generation() so renderers upload every texture again.
+    // After the graphics context was lost: bumps generation() so renderers upload every texture
+    // again, each file texture from its source. Pixels let go after their upload are read from
+    // the file when next uploaded; pixels still in memory are read again now (a texture whose
+    // file cannot be read keeps them, with a log line).
     void reloadAllTextures();
     unsigned generation() const { return generation_; }
     size_t count() const { return textures_.size(); }
@@ -78,6 +99,8 @@ class TextureCache {
   private:
     const std::string* findKey(const std::string& key) const;
     static const FileUtils& files();
+    // Holds a texture read from the file `path`, which its pixels are read from again.
+    void remember(const std::string& path, const Ptr<Texture>& texture);
     // The handle of a live prefetch of `path`, or null.
     Prefetch livePrefetch(const std::string& path);
 

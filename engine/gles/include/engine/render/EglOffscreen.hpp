@@ -19,6 +19,9 @@ class EglOffscreen {
 
     // Makes the context current on this thread and binds the framebuffer again.
     bool makeCurrent();
+    // Gives the framebuffer a new size in the same context (a host's surface that changed
+    // size); makes the context current. False when the size has no area or is too large.
+    bool resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
 

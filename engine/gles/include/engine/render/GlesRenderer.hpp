@@ -32,6 +32,9 @@ class GlesRenderer : public Renderer {
     // Whether this thread has an EGL context current (the renderer entry's test for a device
     // surface).
     static bool contextCurrent();
+    // Whether the context this renderer was made in is the one current on this thread (a
+    // shutdown on another thread, or after the host released it, must not free its names).
+    bool ownContextCurrent() const;
     // Frees the GL objects it made, so the context it was made in must still be current, or
     // be gone and abandonContext() called first.
     ~GlesRenderer() override;
@@ -45,6 +48,9 @@ class GlesRenderer : public Renderer {
 
     // The design space stretched over the output (1280 x 768 unless changed).
     void setDesignSize(Size design);
+    // Waits until every command issued so far has been carried out (frame timing only: the
+    // driver's frame times are those of finished frames).
+    void finish();
     Size designSize() const { return design_; }
     // The output in pixels (the surface's size; the host tells when it changes).
     void setOutputSize(int width, int height);
@@ -66,6 +72,12 @@ class GlesRenderer : public Renderer {
                        std::span<const int> indices) override;
     void pushClip(const Rect& designRect) override;
     void popClip() override;
+    // Uploads the picture now (the next scene's, after a frame's drawing), so the frame that
+    // first shows it only draws.
+    void prepare(const Texture& texture) override {
+        bool opaque = false;
+        textureFor(texture, opaque);
+    }
 
     // Drawn at the end of every frame over the scene, in design space (a title card).
     void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
@@ -109,6 +121,7 @@ class GlesRenderer : public Renderer {
     };
 
     std::shared_ptr<Owner> owner_;
+    void* context_ = nullptr;  // the EGL context it was made in
     int width_ = 0, height_ = 0;
     Size design_{1280, 768};
     std::optional<Rect> viewport_;

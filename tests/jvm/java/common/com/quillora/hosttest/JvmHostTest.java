@@ -122,7 +122,12 @@ public final class JvmHostTest {
             GameGlue.nativeSetAdServer("");  // no ad server: the launch fetches nothing
             if (args[0].equals("full")) full();
             else lacking();
-            GameGlue.nativeShutdown();
+            // As an activity's onDestroy does: from another thread than the renderer's.
+            Thread destroy = new Thread(GameGlue::nativeShutdown, "ui");
+            destroy.start();
+            destroy.join();
+            check(GameGlue.nativeRunningScreen().isEmpty() && GameGlue.nativeEngineTime() == 0.0,
+                    "a shutdown from another thread takes effect at once");
         } catch (Throwable t) {
             failures.add("a Java exception reached the host: " + t);
         }

@@ -1,18 +1,19 @@
 package com.quillora.story.orvale;
 
 import java.util.ArrayList;
+import java.util.Collections;
 import java.util.List;
 
 /**
  * A host activity with every method the core calls. Each call is recorded as one line
  * ("method" or "method:argument..."); analytics also go to {@link #analyticsTexts} exactly as
  * they arrived. The second call of sendMSG_toNetRuzador throws, to check that the core
- * clears the exception.
+ * clears the exception. The lists may be read from another thread than the one calling.
  */
 public final class PirouGameActivity {
-    public static final List<String> calls = new ArrayList<>();
-    public static final List<String> analyticsTexts = new ArrayList<>();
-    public static final List<Integer> analyticsTypes = new ArrayList<>();
+    public static final List<String> calls = Collections.synchronizedList(new ArrayList<>());
+    public static final List<String> analyticsTexts = Collections.synchronizedList(new ArrayList<>());
+    public static final List<Integer> analyticsTypes = Collections.synchronizedList(new ArrayList<>());
     private static int moreCalls = 0;
 
     private PirouGameActivity() {}
