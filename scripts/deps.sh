@@ -9,7 +9,7 @@ PB_PACKAGES=(build-essential cmake pkg-config git python3
   libcurl4-openssl-dev libssl-dev libjsoncpp-dev libplist-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless fonts-dejavu-core xvfb xauth
-  clang libclang-rt-14-dev
+  clang clang-format-14 libclang-rt-14-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri android-liblog-dev)
 PB_PLAYER_PACKAGES=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
