@@ -46,7 +46,7 @@ void BM_ParticleUpdatePerLiveParticle(benchmark::State& state) {
     eng::Engine engine;
     engine.random().seed(1);
     const auto n = unsigned(state.range(0));
-    auto p = sparkles(n, 1e6f);  // they outlive the benchmark
+    auto p = sparkles(n, 1e6f);     // they outlive the benchmark
     p->update(eng::Seconds{3e6f});  // emits all n at once (capacity caps it)
     p->stopSystem();
     if (p->particleCount() != n) state.SkipWithError("system not full");

@@ -9,7 +9,7 @@ if ! command -v "$formatter" >/dev/null 2>&1; then
     source scripts/deps.sh
     pb_install_deps
 fi
-mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h' '*.cpp.in')
+mapfile -t files < <(git ls-files '*.cpp' '*.hpp' '*.h')
 if [ "${1:-}" = --fix ]; then
     "$formatter" -i "${files[@]}"
     exit 0

@@ -54,7 +54,12 @@ class Toolkit : public pbtest::AppTest {
 TEST_F(Toolkit, RowsSetEveryFieldTheyName) {
     eng::Sprite* kept = nullptr;
     const auto made = probe->addRows({
-        {.picture = "y1p1bg1.jpg", .from = ScreenLayer::From::File, .at = {10, 20}, .anchor = {0, 0}, .z = 4, .tag = 7},
+        {.picture = "y1p1bg1.jpg",
+         .from = ScreenLayer::From::File,
+         .at = {10, 20},
+         .anchor = {0, 0},
+         .z = 4,
+         .tag = 7},
         {.picture = "y1p1bg1.jpg",
          .from = ScreenLayer::From::File,
          .at = {100, 200},
@@ -92,7 +97,8 @@ TEST_F(Toolkit, RowsSetEveryFieldTheyName) {
 
 TEST_F(Toolkit, ARowsActionStartsOnceItsSpriteIsAddedAndARowMayNameAParent) {
     show();
-    eng::Sprite* parent = probe->addRow({.picture = "select2.png", .from = ScreenLayer::From::File, .at = {300, 300}});
+    eng::Sprite* parent =
+        probe->addRow({.picture = "select2.png", .from = ScreenLayer::From::File, .at = {300, 300}});
     eng::Sprite* child = probe->addRow({.picture = "select2.png",
                                         .from = ScreenLayer::From::File,
                                         .parent = parent,
@@ -120,36 +126,39 @@ TEST_P(RuleTable, TestsTheRulesInOrder) {
     probe->addRow({.picture = "select2.png", .from = ScreenLayer::From::File, .at = {640, 400}, .tag = 5});
     bool gate = c.gateOpen;
     std::vector<std::string> fired;
-    const bool any = probe->runRules({640, 400},
-                                     {
-                                         {Target::tag(5), &gate, nullptr,
-                                          [&] {
-                                              EXPECT_FALSE(gate) << "the gate closes before the reaction";
-                                              fired.push_back("gated");
-                                          }},
-                                         {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
-                                          [&] { fired.push_back("refused"); }},
-                                         {Target::rect(600, 380, 80, 40), nullptr, nullptr, [&] { fired.push_back("rect"); }},
-                                         {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { fired.push_back("missed"); }},
-                                         {Target::tag(12345), nullptr, nullptr, [&] { fired.push_back("no child"); }},
-                                         {Target::anywhere(), nullptr, nullptr, [&] { fired.push_back("anywhere"); }},
-                                     },
-                                     c.match);
+    const bool any = probe->runRules(
+        {640, 400},
+        {
+            {Target::tag(5), &gate, nullptr,
+             [&] {
+                 EXPECT_FALSE(gate) << "the gate closes before the reaction";
+                 fired.push_back("gated");
+             }},
+            {Target::rect(600, 380, 80, 40), nullptr, [] { return false; },
+             [&] { fired.push_back("refused"); }},
+            {Target::rect(600, 380, 80, 40), nullptr, nullptr, [&] { fired.push_back("rect"); }},
+            {Target::rect(700, 380, 40, 20), nullptr, nullptr, [&] { fired.push_back("missed"); }},
+            {Target::tag(12345), nullptr, nullptr, [&] { fired.push_back("no child"); }},
+            {Target::anywhere(), nullptr, nullptr, [&] { fired.push_back("anywhere"); }},
+        },
+        c.match);
     EXPECT_EQ(fired, c.fired);
     EXPECT_TRUE(any);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RuleTable,
-                         testing::Values(RuleCase{"EachGateOpen", Match::Each, true, {"gated", "rect", "anywhere"}},
-                                         RuleCase{"EachGateClosed", Match::Each, false, {"rect", "anywhere"}},
-                                         RuleCase{"FirstGateOpen", Match::First, true, {"gated"}},
-                                         RuleCase{"FirstGateClosed", Match::First, false, {"rect"}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleTable,
+    testing::Values(RuleCase{"EachGateOpen", Match::Each, true, {"gated", "rect", "anywhere"}},
+                    RuleCase{"EachGateClosed", Match::Each, false, {"rect", "anywhere"}},
+                    RuleCase{"FirstGateOpen", Match::First, true, {"gated"}},
+                    RuleCase{"FirstGateClosed", Match::First, false, {"rect"}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // A child of a moved, enlarged node: Layer compares the layer-space point with the child's box
 // in its parent's space as it is; Parent converts the point first.
 TEST_F(Toolkit, ATargetSaysInWhichSpaceItIsHit) {
-    eng::Sprite* holder = probe->addRow({.picture = "select2.png", .from = ScreenLayer::From::File, .at = {400, 300}});
+    eng::Sprite* holder =
+        probe->addRow({.picture = "select2.png", .from = ScreenLayer::From::File, .at = {400, 300}});
     holder->setScale(2);
     eng::Sprite* inner = probe->addRow({.picture = "select2.png",
                                         .from = ScreenLayer::From::File,
@@ -225,12 +234,15 @@ TEST_F(Toolkit, AFrameCycleWrapsAndChoosesItsSoundByTheOldOrTheNewIndex) {
 
 TEST_F(Toolkit, PiecesDropInWithABounceThenTheCallBackRunsAfterTheRest) {
     show();
-    eng::Sprite* board = probe->addRow({.picture = "y10001.png", .from = ScreenLayer::From::File, .at = {640, 1048}});
-    eng::Sprite* button = probe->addRow({.picture = "y1go.png", .from = ScreenLayer::From::File, .at = {768, 945}});
+    eng::Sprite* board =
+        probe->addRow({.picture = "y10001.png", .from = ScreenLayer::From::File, .at = {640, 1048}});
+    eng::Sprite* button =
+        probe->addRow({.picture = "y1go.png", .from = ScreenLayer::From::File, .at = {768, 945}});
     int calledAt = -1;
     const int start = frameCount();
-    Probe::dropIn({{board, {640, 487}}, {button, {0, -561}, true}, {nullptr, {1, 1}}}, 0.65s,
-                  [&] { calledAt = frameCount() - start + 1; }, 0.5s);  // the frame it runs in
+    Probe::dropIn(
+        {{board, {640, 487}}, {button, {0, -561}, true}, {nullptr, {1, 1}}}, 0.65s,
+        [&] { calledAt = frameCount() - start + 1; }, 0.5s);  // the frame it runs in
     run(0.65s);
     EXPECT_NEAR(board->positionY(), 487, 1e-3);
     EXPECT_NEAR(button->positionY(), 945 - 561, 1e-3);

@@ -41,7 +41,8 @@ namespace {
 
 TEST(ScreenTable, EveryScreenAnyScreenLeadsToIsInTheTable) {
     std::vector<std::string> targets;
-    for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page) targets.push_back(TzStoyBaseScene::pageClassName(page));
+    for (int page = 1; page <= TzStoyBaseScene::kLastPage; ++page)
+        targets.push_back(TzStoyBaseScene::pageClassName(page));
     for (const char* game : TzGameMenuScene::kGameScreens) targets.emplace_back(game);
     for (const auto& name : targets) EXPECT_TRUE(ScreenRegistry::has(name)) << name;
 }

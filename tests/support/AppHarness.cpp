@@ -129,9 +129,13 @@ eng::Engine& AppTest::engine() {
     return *e;
 }
 
-std::vector<std::string> AppTest::logLines() const { return events_->logLines(); }
+std::vector<std::string> AppTest::logLines() const {
+    return events_->logLines();
+}
 
-bool AppTest::logged(const std::string& needle) const { return events_->logged(needle); }
+bool AppTest::logged(const std::string& needle) const {
+    return events_->logged(needle);
+}
 
 std::vector<RecordingHost::Analytics> AppTest::analytics() const {
     std::vector<RecordingHost::Analytics> out;

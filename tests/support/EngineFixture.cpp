@@ -63,10 +63,16 @@ void EngineTest::frames(int n) {
     }
 }
 
-void EngineTest::run(eng::Seconds seconds) { frames(int(std::lround(seconds.count() * 60.0))); }
+void EngineTest::run(eng::Seconds seconds) {
+    frames(int(std::lround(seconds.count() * 60.0)));
+}
 
-std::vector<std::string> EngineTest::logLines() const { return recorder_->logLines(); }
+std::vector<std::string> EngineTest::logLines() const {
+    return recorder_->logLines();
+}
 
-bool EngineTest::logged(const std::string& needle) const { return recorder_->logged(needle); }
+bool EngineTest::logged(const std::string& needle) const {
+    return recorder_->logged(needle);
+}
 
 }  // namespace pbtest

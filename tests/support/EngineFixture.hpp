@@ -13,14 +13,14 @@ namespace pbtest {
 
 // A fresh folder under the system's temp directory, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }  // ends with '/'
 
-private:
+  private:
     std::string path_;
 };
 
@@ -32,7 +32,7 @@ std::string caseName(const char* what);
 std::string assetDir();
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     EngineTest();
     ~EngineTest() override;
 
@@ -53,7 +53,7 @@ protected:
 
     TempDir writable_;
 
-private:
+  private:
     std::unique_ptr<eng::Engine> engine_;
     eng::RecordingAudioBackend* audio_ = nullptr;
     std::unique_ptr<eng::EventRecorder> recorder_;

@@ -26,7 +26,6 @@ using eng::Size;
 using pbtest::caseName;
 using Journal = std::vector<std::string>;
 
-
 // A screen layer that notes the touches it gets and claims every one, registered as told.
 class ProbeLayer : public eng::Layer {
   public:

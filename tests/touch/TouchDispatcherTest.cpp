@@ -55,7 +55,6 @@ void tap(TouchDispatcher& d, Point at, int id = 0) {
     d.touchEnded(id, at + Point{1, 1});
 }
 
-
 constexpr int kPopup = std::numeric_limits<int>::min() + 1;  // sees every touch first
 constexpr int kDialog = -1000;
 

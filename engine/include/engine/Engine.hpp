@@ -52,7 +52,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -76,7 +76,7 @@ public:
     Settings& settings();
     HttpClient& http();
 
-private:
+  private:
     // Declaration order is destruction order in reverse: the director (and its scenes)
     // goes first, the bus last.
     EventBus events_;
@@ -98,8 +98,14 @@ private:
 };
 
 // Shortcuts to the current engine's services.
-inline Director& director() { return Engine::current().director(); }
-inline Audio& audio() { return Engine::current().audio(); }
-inline Random& random() { return Engine::current().random(); }
+inline Director& director() {
+    return Engine::current().director();
+}
+inline Audio& audio() {
+    return Engine::current().audio();
+}
+inline Random& random() {
+    return Engine::current().random();
+}
 
 }  // namespace eng

@@ -153,12 +153,12 @@ namespace {
 // What a description may ask for: far beyond any real effect, so only absurd values (a
 // particle the size of a continent, a lifespan of a century) are refused, before an emitter
 // sized by them draws or allocates anything.
-constexpr float kMaxSize = 4096;          // points, start and end size and their variances
-constexpr float kMaxLife = 3600;          // seconds
-constexpr float kMaxExtent = 100000;      // positions, speeds, accelerations, radii
-constexpr float kMaxTurn = 360 * 100;     // degrees, and degrees a second
-constexpr float kMaxColour = 10;          // colour components and their variances
-constexpr double kMaxDuration = 1e6;      // seconds; -1 emits for ever
+constexpr float kMaxSize = 4096;       // points, start and end size and their variances
+constexpr float kMaxLife = 3600;       // seconds
+constexpr float kMaxExtent = 100000;   // positions, speeds, accelerations, radii
+constexpr float kMaxTurn = 360 * 100;  // degrees, and degrees a second
+constexpr float kMaxColour = 10;       // colour components and their variances
+constexpr double kMaxDuration = 1e6;   // seconds; -1 emits for ever
 
 // The first value outside its range, as "startParticleSize 1e+30 is outside 0..4096", or empty.
 std::string outOfRange(const ParticleSystem::Params& p, float duration) {
@@ -217,11 +217,12 @@ std::string outOfRange(const ParticleSystem::Params& p, float duration) {
     for (const Check& c : checks)
         if (!(c.value >= c.low && c.value <= c.high)) {
             char text[160];
-            std::snprintf(text, sizeof text, "%s %g is outside %g..%g", c.name, double(c.value), double(c.low),
-                          double(c.high));
+            std::snprintf(text, sizeof text, "%s %g is outside %g..%g", c.name, double(c.value),
+                          double(c.low), double(c.high));
             return text;
         }
-    if (duration >= 0 && duration > kMaxDuration) return "duration " + std::to_string(duration) + " is too long";
+    if (duration >= 0 && duration > kMaxDuration)
+        return "duration " + std::to_string(duration) + " is too long";
     return {};
 }
 
