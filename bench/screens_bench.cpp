@@ -8,13 +8,16 @@
 //    frame's cost is the smaller of two runs;
 //  - build/<screen>: cold, in a fresh app: building the scene, its first update (the frame
 //    that puts it on the stage) and its first drawing (texture uploads), timed apart;
-//  - change/<from>-<to>: a tap on the control that leaves <from> (the next arrow, the main
-//    menu's story picture), then every frame timed until <to> runs alone, paced at 60 frames a
-//    second as on a device: the worst frame and
-//    update and, for the frames of the transition after the one that built <to>, the first
-//    (which uploads the new pictures), the median and the worst; gles_change/ the same drawn by
-//    the GL ES back end (offscreen EGL, each frame finished), and the ways a reader opens the
-//    menus and the games (the main menu's games and parents' pictures, the game menu's cards);
+//  - change/<from>-<to>: a tap on the control that leaves <from> (the next arrow, the back
+//    arrow, the main menu's pictures, the game menu's cards), then every frame timed until <to>
+//    runs alone, paced at 60 frames a second as on a device: the worst frame and update and, for
+//    the frames of the transition after the one that built <to>, the first (which uploads the
+//    new pictures), the median and the worst; also the 99th percentile of all its runs'
+//    transition frames and how many took over 8 ms. The story's pages forwards by the next arrow
+//    and back by the back arrow (change/<page>-<page before>);
+//  - gles_change/<from>-<to>: the same drawn by the GL ES back end (offscreen EGL, each frame
+//    finished), with the draw calls of the transition's frames (median and most; the page
+//    turns and the slide-in from below);
 //  - ads/TzMainMenuScene: the launch against a loopback ad server answering with a list of
 //    1,000 entries and the picture tools/ad_server.py serves, paced, until the popup has slid
 //    in: the worst update and frame of the frames that build no scene, and the frames in which
@@ -119,6 +122,7 @@ class App {
             if (context_) {
                 auto renderer = eng::GlesRenderer::create(1280, 768);
                 if (renderer) renderer->setDesignSize({1280, 768});
+                gl_ = renderer.get();
                 output_ = std::move(renderer);
             }
         } else {
@@ -142,6 +146,10 @@ class App {
     App& operator=(const App&) = delete;
 
     eng::Director& director() { return glue::engine()->director(); }
+    // Null when it draws with SDL's software renderer, or when the GL ES back end could not be made.
+    eng::GlesRenderer* gles() { return gl_; }
+    // False when no renderer could be made (no GL ES context on this machine).
+    bool drawing() const { return output_ != nullptr; }
 
     struct Cost {
         double update_us = 0, draw_us = 0;
@@ -177,6 +185,7 @@ class App {
     std::shared_ptr<pbtest::RecordingHost> host_;
     std::unique_ptr<eng::EglOffscreen> context_;
     std::unique_ptr<eng::Renderer> output_;
+    eng::GlesRenderer* gl_ = nullptr;  // output_, when it is the GL ES back end
     bool gles_ = false;
 };
 
@@ -282,9 +291,14 @@ void build(benchmark::State& state, std::string screen) {
 // Each figure is the median of the iterations' (a preempted frame in one run does not decide it).
 void change(benchmark::State& state, std::string from, std::string to, eng::Point control, bool gles) {
     std::vector<double> worst, worstUpdate, turnWorst, turnFirst, turnMedian, frames;
+    std::vector<double> allTurns, drawCalls;  // every run's transition frames, pooled
     for (auto _ : state) {
         state.PauseTiming();
         App app(gles);
+        if (!app.drawing()) {
+            state.SkipWithError("no GL ES context on this machine");
+            return;
+        }
         if (from != "TzMainMenuScene" && !app.open(from)) {
             state.SkipWithError("the first screen could not be opened");
             return;
@@ -308,7 +322,10 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
             const bool buildsNow = !built && ScreenLayer::liveScreens() > before;
             w = std::max(w, c.total());
             wu = std::max(wu, c.update_us);
-            if (app.director().isTransitionRunning() && built) turn.push_back(c.total());
+            if (app.director().isTransitionRunning() && built) {
+                turn.push_back(c.total());
+                if (app.gles()) drawCalls.push_back(double(app.gles()->drawCallsInFrame()));
+            }
             built = built || buildsNow;
         }
         state.PauseTiming();
@@ -323,6 +340,7 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
         turnFirst.push_back(turn.empty() ? 0 : turn.front());
         turnMedian.push_back(t.median);
         frames.push_back(n);
+        allTurns.insert(allTurns.end(), turn.begin(), turn.end());
         state.ResumeTiming();
     }
     const auto median = [](const std::vector<double>& v) { return spread(v).median; };
@@ -333,6 +351,16 @@ void change(benchmark::State& state, std::string from, std::string to, eng::Poin
     state.counters["first_turn_frame_us"] = median(turnFirst);
     state.counters["median_turn_frame_us"] = median(turnMedian);
     state.counters["frames"] = median(frames);
+    // Over all runs: one slow frame in one run shows here, where the medians above hide it.
+    state.counters["turn_frames"] = double(allTurns.size());
+    state.counters["turn_frames_p99_us"] = spread(allTurns).p99;
+    state.counters["turn_frames_over_8ms"] =
+        double(std::count_if(allTurns.begin(), allTurns.end(), [](double us) { return us > 8000; }));
+    if (gles) {
+        const Spread calls = spread(drawCalls);
+        state.counters["turn_draw_calls_med"] = calls.median;
+        state.counters["turn_draw_calls_max"] = calls.max;
+    }
 }
 
 // The launch against the loopback ad server, paced as on a device, until the popup has slid in
@@ -411,7 +439,7 @@ void registerAll() {
     }
     const auto registered = [&](const std::string& n) { return ScreenRegistry::has(n); };
     // Every way a reader opens a screen: the main menu's pictures, the game menu's cards, the
-    // story's next arrows.
+    // story's next and back arrows.
     struct Way {
         std::string from, to;
         eng::Point control;
@@ -422,9 +450,12 @@ void registerAll() {
                              {"TzGameMenuScene", "TzMooncake", {320, 314}},
                              {"TzGameMenuScene", "TzCardScene", {640, 227}},
                              {"TzGameMenuScene", "MooncakeLayer", {960, 272}}};
-    for (size_t i = 0; i + 1 < std::size(kPages); ++i)
-        ways.push_back(
-            {std::string("YStoy_") + kPages[i], std::string("YStoy_") + kPages[i + 1], {1230, 37}});
+    for (size_t i = 0; i + 1 < std::size(kPages); ++i) {
+        const std::string page = std::string("YStoy_") + kPages[i],
+                          next = std::string("YStoy_") + kPages[i + 1];
+        ways.push_back({page, next, {1230, 37}});
+        ways.push_back({next, page, {50, 37}});
+    }
     for (bool gles : {false, true})
         for (const Way& w : ways) {
             if (!registered(w.from) || !registered(w.to)) continue;

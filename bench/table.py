@@ -268,23 +268,30 @@ def main():
     slow_change = {k.split("/")[1]: b for k, b in load(a.results, "screens_slow").items() if k.startswith("change/")}
     slow_gl = {k.split("/")[1]: b for k, b in load(a.results, "screens_slow").items() if k.startswith("gles_change/")}
     w("Screens opened through the app (`bench_screens`, change/ and gles_change/): the tap on the control "
-      "that leads there (a main-menu picture, a game card, a next arrow), then every frame until the new "
+      "that leads there (a main-menu picture, a game card, a next or back arrow), then every frame until the new "
       "screen runs alone, paced at 60 frames a second as on a device (median of three runs); the next "
       "screen's pictures are decoded by the loader threads during the control's pulse and uploaded a few "
       "a frame. Worst frame and worst update of the whole change on the software renderer; frames of the "
-      "transition after the one that built the new screen: the first, median, worst; the worst frame on "
+      "transition after the one that built the new screen: the first, median, worst, and of all three runs' "
+      "transition frames together, how many took over 8 ms and the 99th percentile; the worst frame on "
       "the GL ES back end (each frame finished), and both with every picture decoded three times over.")
     w("")
     w("| change | frames | worst frame | worst update | transition: first / median / worst frame | "
-      "GL ES worst frame | 3x worst frame, software / GL ES |")
-    w("|---|---|---|---|---|---|---|")
+      "transition frames over 8 ms / p99 | GL ES worst frame | 3x worst frame, software / GL ES |")
+    w("|---|---|---|---|---|---|---|---|")
+    def over_8ms(b):
+        n = b.get("turn_frames", 0)
+        if not n:
+            return "-"
+        return f"{b.get('turn_frames_over_8ms', 0):.0f} of {n:.0f} / {ms(b.get('turn_frames_p99_us', 0))} ms"
+
     for c in change:
         b = change[c]
         g, s3, g3 = gl_change.get(c, {}), slow_change.get(c, {}), slow_gl.get(c, {})
         w(f"| {c.replace('-', ' → ')} | {b.get('frames', 0):.0f} | {ms(b.get('worst_frame_us', 0))} ms | "
           f"{ms(b.get('worst_update_us', 0))} ms | {ms(b.get('first_turn_frame_us', 0))} / "
           f"{ms(b.get('median_turn_frame_us', 0))} / {ms(b.get('worst_turn_frame_us', 0))} ms | "
-          f"{ms(g.get('worst_frame_us', 0)) + ' ms' if g else '-'} | "
+          f"{over_8ms(b)} | {ms(g.get('worst_frame_us', 0)) + ' ms' if g else '-'} | "
           f"{ms(s3.get('worst_frame_us', 0)) + ' ms' if s3 else '-'} / {ms(g3.get('worst_frame_us', 0)) + ' ms' if g3 else '-'} |")
     w("")
 
