@@ -73,7 +73,7 @@ uint8_t sample(int x, int y, int channel, int w, int h) {
     }
 }
 
-struct PngSpec {
+struct PngKind {
     const char* name;
     int colorType;
     int depth;
@@ -81,52 +81,52 @@ struct PngSpec {
     bool trns;
 };
 
-void writePng(const fs::path& path, const PngSpec& spec, int w, int h) {
+void writePng(const fs::path& path, const PngKind& kind, int w, int h) {
     FILE* f = std::fopen(path.c_str(), "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, spec.depth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, w, h, kind.depth, kind.colorType,
+                 kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    const int entries = spec.depth < 8 ? (1 << spec.depth) : 200;
-    if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+    const int entries = kind.depth < 8 ? (1 << kind.depth) : 200;
+    if (kind.colorType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> palette(static_cast<size_t>(entries));
         for (int i = 0; i < entries; ++i)
             palette[size_t(i)] = {uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * i)};
         png_set_PLTE(png, info, palette.data(), entries);
-        if (spec.trns) {
+        if (kind.trns) {
             std::vector<uint8_t> alpha(static_cast<size_t>(entries));
             for (int i = 0; i < entries; ++i)
                 alpha[size_t(i)] = uint8_t(i % 3 == 0 ? 0 : (i % 3 == 1 ? 128 : 255));
             png_set_tRNS(png, info, alpha.data(), entries, nullptr);
         }
-    } else if (spec.trns) {
+    } else if (kind.trns) {
         png_color_16 key{};
         key.blue = sample(0, 0, 2, w, h);  // the top-left pixel's colour is the transparent one
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
-    const int channels = spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
-                         : spec.colorType == PNG_COLOR_TYPE_RGB        ? 3
-                         : spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+    const int channels = kind.colorType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                         : kind.colorType == PNG_COLOR_TYPE_RGB        ? 3
+                         : kind.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                        : 1;
-    const int bytesPer = spec.depth == 16 ? 2 : 1;
+    const int bytesPer = kind.depth == 16 ? 2 : 1;
     std::vector<std::vector<uint8_t>> rows(size_t(h),
                                            std::vector<uint8_t>(size_t(w) * size_t(channels) * 2 + 8));
     for (int y = 0; y < h; ++y) {
         auto& row = rows[size_t(y)];
         std::fill(row.begin(), row.end(), 0);
         for (int x = 0; x < w; ++x) {
-            if (spec.depth < 8) {
+            if (kind.depth < 8) {
                 const int v = (x + y) % entries;
-                const int perByte = 8 / spec.depth;
-                row[size_t(x / perByte)] |= uint8_t(v << (8 - spec.depth * (x % perByte + 1)));
+                const int perByte = 8 / kind.depth;
+                row[size_t(x / perByte)] |= uint8_t(v << (8 - kind.depth * (x % perByte + 1)));
                 continue;
             }
             for (int c = 0; c < channels; ++c) {
                 int v;
-                if (spec.colorType == PNG_COLOR_TYPE_PALETTE)
+                if (kind.colorType == PNG_COLOR_TYPE_PALETTE)
                     v = (x * 7 + y * 3) % entries;
                 else if (channels <= 2)
                     v = c == 0 ? (sample(x, y, 0, w, h) + sample(x, y, 2, w, h)) / 2 : sample(x, y, 3, w, h);
@@ -190,7 +190,7 @@ void writeRaw(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 int pictures(const fs::path& dir) {
     fs::create_directories(dir);
-    const PngSpec pngs[] = {
+    const PngKind pngs[] = {
         {"rgba8.png", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
         {"rgb8.png", PNG_COLOR_TYPE_RGB, 8, false, false},
         {"rgb8-key.png", PNG_COLOR_TYPE_RGB, 8, false, true},
@@ -206,7 +206,7 @@ int pictures(const fs::path& dir) {
         {"rgba8-interlaced.png", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false},
         {"palette8-interlaced.png", PNG_COLOR_TYPE_PALETTE, 8, true, true},
     };
-    for (const auto& spec : pngs) writePng(dir / spec.name, spec, 37, 23);
+    for (const auto& kind : pngs) writePng(dir / kind.name, kind, 37, 23);
     writeJpeg(dir / "baseline.jpg", 37, 23, false, false, false);
     writeJpeg(dir / "baseline-444.jpg", 40, 24, false, false, true);
     writeJpeg(dir / "progressive.jpg", 37, 23, true, false, false);
