@@ -243,7 +243,9 @@ void PublicADS::getRecommendFinish(eng::Ref*, const eng::HttpResponse* reply) {
         const bool usable = parsed == adlist::Parse::Ok && !entries->empty();
         const bool written =
             usable && eng::FileUtils::writeFileAtomically(job->path, job->body.data(), job->body.size());
-        job->tasks->post([self = job->self, entries, parsed, usable, written, path = job->path] {
+        // The service's reference moves into the task: a copy would count on this thread while
+        // the main thread counts too (reference counts are the main thread's alone).
+        job->tasks->post([self = std::move(job->self), entries, parsed, usable, written, path = job->path] {
             --self->decoding_;
             if (!self->released_)
                 self->listParsed(*entries, parsed == adlist::Parse::Ok, usable, written, path);

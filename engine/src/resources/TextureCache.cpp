@@ -94,10 +94,12 @@ void TextureCache::decodeDownloaded(
     std::function<bool(const std::vector<uint8_t>& bytes, std::string& error)> keep, Downloaded done) {
     TaskQueue& tasks = Engine::current().tasks();
     // The job hands its result to the main thread itself, from the loader thread that ran it.
-    auto finished = [&tasks, this, path, done = std::move(done)](ImageJob& job) {
+    // `done` is moved, never copied, on that thread: what it holds (reference-counted objects
+    // of the caller's) is counted on the main thread only.
+    auto finished = [&tasks, this, path, done = std::move(done)](ImageJob& job) mutable {
         auto result = std::make_shared<std::pair<Image, std::string>>();
         result->first = job.take(result->second);
-        tasks.post([this, path, done, result] {
+        tasks.post([this, path, done = std::move(done), result] {
             Ptr<Texture> texture;
             if (result->second.empty()) texture = Texture::create(std::move(result->first), path);
             if (texture) {
