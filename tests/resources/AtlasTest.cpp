@@ -16,19 +16,6 @@ using eng::Rect;
 using eng::Size;
 using pbtest::PlistFrame;
 
-// The same property list in the binary form libplist writes.
-std::vector<uint8_t> toBinary(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), uint32_t(xml.size()), &root);
-    char* bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bin, &length);
-    std::vector<uint8_t> out(bin, bin + length);
-    std::free(bin);
-    plist_free(root);
-    return out;
-}
-
 class Atlas : public pbtest::ResourceTest {
   protected:
     eng::SpriteFrameCache& cache() { return engine().frames(); }
@@ -63,8 +50,8 @@ TEST_F(Atlas, FramesCarryRectOffsetRotationAndOriginalSize) {
 
 TEST_F(Atlas, ABinaryPropertyListReadsLikeTheXmlOne) {
     writePng("bin.png", pbtest::gradient(64, 64));
-    write("bin.plist",
-          toBinary(pbtest::atlasXml({{"a.png", "{{1,2},{3,4}}", "{0.5,-1}", true, "{6,7}"}}, "bin.png")));
+    write("bin.plist", pbtest::toBinaryPlist(pbtest::atlasXml(
+                           {{"a.png", "{{1,2},{3,4}}", "{0.5,-1}", true, "{6,7}"}}, "bin.png")));
     ASSERT_TRUE(cache().addSpriteFramesWithFile("bin.plist"));
     auto a = cache().spriteFrameByName("a.png");
     ASSERT_TRUE(a);

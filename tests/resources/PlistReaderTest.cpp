@@ -8,6 +8,7 @@
 
 #include "engine/resources/SpriteFrameCache.hpp"
 #include "resources/PlistReader.hpp"
+#include "resources/ResourceFixture.hpp"
 
 namespace {
 
@@ -57,18 +58,6 @@ std::vector<uint8_t> nestedBinary(int levels, int fanOut = 1) {
     return out;
 }
 
-std::vector<uint8_t> binaryOf(const std::string& xml) {
-    plist_t root = nullptr;
-    plist_from_xml(xml.data(), uint32_t(xml.size()), &root);
-    char* bin = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bin, &length);
-    std::vector<uint8_t> out(bin, bin + length);
-    std::free(bin);
-    plist_free(root);
-    return out;
-}
-
 TEST(PlistReader, NestingIsBoundedBeforeATreeIsBuiltInBothForms) {
     struct Case {
         const char* name;
@@ -80,7 +69,7 @@ TEST(PlistReader, NestingIsBoundedBeforeATreeIsBuiltInBothForms) {
         {"xml, at the bound", bytesOf(nestedXml(29)), nullptr},
         {"xml, one past the bound", bytesOf(nestedXml(30)), "nested deeper than 32 levels"},
         {"xml, 200000 levels", bytesOf(nestedXml(200000)), "nested deeper than 32 levels"},
-        {"binary written by the library", binaryOf(nestedXml(5)), nullptr},
+        {"binary written by the library", pbtest::toBinaryPlist(nestedXml(5)), nullptr},
         {"binary, at the bound", nestedBinary(31), nullptr},
         {"binary, one past the bound", nestedBinary(32), "nested deeper than 32 levels"},
         {"binary, 200000 levels", nestedBinary(200000), "nested deeper than 32 levels"},

@@ -1,5 +1,8 @@
 #include "resources/ResourceFixture.hpp"
 
+#include <plist/plist.h>
+
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/resources/PngWriter.hpp"
@@ -72,6 +75,18 @@ int ResourceTest::countLogged(const std::string& needle) const {
     for (const auto& line : logLines())
         if (line.find(needle) != std::string::npos) ++n;
     return n;
+}
+
+std::vector<uint8_t> toBinaryPlist(const std::string& xml) {
+    plist_t root = nullptr;
+    plist_from_xml(xml.data(), uint32_t(xml.size()), &root);
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &bin, &length);
+    std::vector<uint8_t> out(bin, bin + length);
+    std::free(bin);
+    plist_free(root);
+    return out;
 }
 
 }  // namespace pbtest

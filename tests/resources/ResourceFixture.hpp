@@ -28,6 +28,8 @@ struct PlistFrame {
     std::string sourceSize;  // "{w,h}"
 };
 std::string atlasXml(const std::vector<PlistFrame>& frames, const std::string& textureFileName);
+// The same property list in the binary form libplist writes.
+std::vector<uint8_t> toBinaryPlist(const std::string& xml);
 
 class ResourceTest : public EngineTest {
   protected:
