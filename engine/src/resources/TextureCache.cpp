@@ -121,36 +121,56 @@ void TextureCache::decodeDownloaded(
 }
 
 size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey) {
+    if (budget <= Seconds{0}) return 0;
     const auto start = std::chrono::steady_clock::now();
+    const auto spent = [&] { return std::chrono::steady_clock::now() - start >= budget; };
     size_t uploaded = 0;
+    // In strips, so a big picture spreads over frames; one picture at a time, the one under way
+    // first, so at most one is ever half uploaded (its decoded rows half given back). False once
+    // the budget is spent.
+    const auto uploadInStrips = [&](const Prefetch& held) {
+        if (renderer.isUploaded(*held->texture)) return true;
+        while (!renderer.uploadStrip(*held->texture))
+            if (spent()) {
+                inStrips_ = held;
+                return false;
+            }
+        ++uploaded;
+        return !spent();
+    };
+    if (Prefetch held = inStrips_.lock(); held && held->texture) {
+        inStrips_.reset();
+        if (!uploadInStrips(held)) return uploaded;
+    }
     for (auto it = prefetches_.begin(); it != prefetches_.end();) {
-        if (std::chrono::steady_clock::now() - start >= budget) break;
         Prefetch held = it->second.lock();
         if (!held) {
             it = prefetches_.erase(it);
             continue;
         }
         ++it;
-        if (held->texture || !held->job || !held->job->done()) continue;
-        std::string error;
-        Image image = held->job->take(error);
-        const std::string path =
-            held->job->kind() == ImageJob::Kind::Atlas ? held->job->texturePath() : held->job->path();
-        if (path.empty()) continue;  // an atlas whose plist failed: its load reports it
-        if (const std::string* key = findKey(path)) {
-            held->texture = textures_.at(*key);
-        } else {
-            held->texture = Texture::create(std::move(image), path);
-            if (!held->texture) {
-                // Reported by the load that asks for it, which decodes the file again.
-                prefetches_.erase(held->job->kind() == ImageJob::Kind::Atlas ? atlasEntry(held->job->path())
-                                                                             : held->job->path());
-                break;  // the map changed under the loop; the rest next frame
+        if (!held->texture) {
+            if (!held->job || !held->job->done()) continue;
+            std::string error;
+            Image image = held->job->take(error);
+            const std::string path =
+                held->job->kind() == ImageJob::Kind::Atlas ? held->job->texturePath() : held->job->path();
+            if (path.empty()) continue;  // an atlas whose plist failed: its load reports it
+            if (const std::string* key = findKey(path)) {
+                held->texture = textures_.at(*key);
+            } else {
+                held->texture = Texture::create(std::move(image), path);
+                if (!held->texture) {
+                    // Reported by the load that asks for it, which decodes the file again.
+                    prefetches_.erase(held->job->kind() == ImageJob::Kind::Atlas
+                                          ? atlasEntry(held->job->path())
+                                          : held->job->path());
+                    break;  // the map changed under the loop; the rest next frame
+                }
+                remember(path, held->texture);
             }
-            remember(path, held->texture);
         }
-        renderer.prepare(*held->texture);
-        ++uploaded;
+        if (!uploadInStrips(held)) break;
     }
     return uploaded;
 }
