@@ -89,11 +89,13 @@ class SdlRenderer : public Renderer {
     void setTextureGeneration(unsigned generation) { generation_ = generation; }
     // Textures uploaded so far, re-uploads included.
     size_t uploadCount() const { return uploads_; }
-    // The most bytes of a picture one SDL texture holds (8 MiB unless changed; at least a row):
+    // The most bytes of a picture one SDL texture holds (2 MiB unless changed; at least a row):
     // a taller picture is kept in bands of rows, one SDL texture each, made as its upload reaches
     // them. SDL clears a texture's memory as it makes it (the software renderer's is this
-    // process's), so an upload in strips never clears more than a band ahead of its rows.
-    // Taken by uploads started afterwards.
+    // process's, cleared page by page), so an upload in strips never clears more than a band
+    // ahead of its rows, and no step of it takes much longer than a strip. A quad is drawn band
+    // by band (cut along their boundaries when it is not an upright copy). Taken by uploads
+    // started afterwards.
     void setBandBytes(size_t bytes) { bandBytes_ = bytes; }
 
     // Design space -> output pixels (origin top left).
@@ -138,7 +140,7 @@ class SdlRenderer : public Renderer {
     ClipStack clips_;
     unsigned generation_ = 1;
     size_t uploads_ = 0;
-    size_t bandBytes_ = size_t(8) << 20;
+    size_t bandBytes_ = size_t(2) << 20;
     struct Buffers;  // SDL vertex storage, reused between calls
     std::unique_ptr<Buffers> buffers_;
 };
