@@ -3,6 +3,10 @@
 // the file in the new context, with nothing of the old one used there.
 #include <GLES2/gl2.h>
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "Pictures.hpp"
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
@@ -96,6 +100,38 @@ TEST_F(GlesStripUpload, AContextLostHalfWayStartsTheUploadAgainFromTheFile) {
     EXPECT_EQ(now, names + 1) << "one name for the new copy";
     EXPECT_EQ(after->uploadCount(), 1u);
     texture = nullptr;  // its handle, of the new context, is freed while that is current
+}
+
+// Making a texture's storage costs a software GL about what filling it does, so a frame's uploads
+// ahead start a picture of more than a strip only as their first step; SDL's bands cost little to
+// make, and there one frame takes both.
+TEST_F(GlesStripUpload, AFrameStartsABigPictureOnlyAsItsFirstUploadOnGlEs) {
+    auto context = makeContext(kWidth, kHeight);
+    ASSERT_TRUE(context);
+    auto gles = GlesRenderer::create(kWidth, kHeight);
+    ASSERT_TRUE(gles);
+    auto sdl = SdlRenderer::createOffscreen(kWidth, kHeight);
+    ASSERT_TRUE(sdl);
+    TextureCache& cache = engine().textures();
+    for (Renderer* renderer : {static_cast<Renderer*>(gles.get()), static_cast<Renderer*>(sdl.get())}) {
+        const bool gl = renderer == gles.get();
+        std::vector<TextureCache::Prefetch> held;
+        for (const char* name : {"Y2_Bg1.png", "Y2_Bg2.png"}) {
+            const std::string file = writable_.path() + (gl ? "gl-" : "sdl-") + name;
+            ASSERT_TRUE(SdlRenderer::writePng(stripPicture(), file));
+            held.push_back(cache.prefetch(file));
+        }
+        // The loader threads decode them (they do not wait for frames).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (cache.prefetchesInProgress() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(cache.prefetchesInProgress(), 0u);
+        std::vector<size_t> frames;
+        for (int frame = 0; frame < 2; ++frame)
+            frames.push_back(cache.uploadDecoded(*renderer, Seconds{10}, engineKey()));
+        EXPECT_EQ(frames, gl ? (std::vector<size_t>{1, 1}) : (std::vector<size_t>{2, 0}))
+            << (gl ? "GL ES" : "SDL");
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/base/Log.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "render/StripUpload.hpp"
 #include "resources/ImageLoader.hpp"
 
 namespace eng {
@@ -125,12 +126,20 @@ size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey
     const auto start = std::chrono::steady_clock::now();
     const auto spent = [&] { return std::chrono::steady_clock::now() - start >= budget; };
     size_t uploaded = 0;
+    bool first = true;  // nothing uploaded in this call yet
     // In strips, so a big picture spreads over frames; one picture at a time, the one under way
-    // first, so at most one is ever half uploaded (its decoded rows half given back). False once
-    // the budget is spent.
-    const auto uploadInStrips = [&](const Prefetch& held) {
-        if (renderer.isUploaded(*held->texture)) return true;
-        while (!renderer.uploadStrip(*held->texture))
+    // first, so at most one is ever half uploaded (its decoded rows half given back). Where
+    // making a copy costs what its picture's size costs (a GL driver clearing the new texture),
+    // a picture of more than a strip is started only as a call's first step, so that step lands
+    // in a frame that has uploaded nothing else. False once the budget is spent (or such a
+    // picture waits for the next call).
+    const auto uploadInStrips = [&](const Prefetch& held, bool started) {
+        const Texture& texture = *held->texture;
+        if (renderer.isUploaded(texture)) return true;
+        const bool big = size_t(texture.width()) * size_t(texture.height()) * 4 > kUploadStripBytes;
+        if (big && !started && !first && renderer.makingACopyCostsItsSize()) return false;
+        first = false;
+        while (!renderer.uploadStrip(texture))
             if (spent()) {
                 inStrips_ = held;
                 return false;
@@ -140,7 +149,7 @@ size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey
     };
     if (Prefetch held = inStrips_.lock(); held && held->texture) {
         inStrips_.reset();
-        if (!uploadInStrips(held)) return uploaded;
+        if (!uploadInStrips(held, true)) return uploaded;
     }
     for (auto it = prefetches_.begin(); it != prefetches_.end();) {
         Prefetch held = it->second.lock();
@@ -170,7 +179,7 @@ size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey
                 remember(path, held->texture);
             }
         }
-        if (!uploadInStrips(held)) break;
+        if (!uploadInStrips(held, false)) break;
     }
     return uploaded;
 }

@@ -40,6 +40,10 @@ class Renderer {
     // Whether there is nothing to upload for the texture now: its copy is whole and current, or
     // its upload failed in this texture generation. Backends without copies: always.
     virtual bool isUploaded(const Texture& texture) const { return true; }
+    // Whether making a copy (the first strip) may cost about what the whole picture costs (a GL
+    // driver clearing the new texture's memory): such a copy is best started in a frame that
+    // has uploaded nothing else yet.
+    virtual bool makingACopyCostsItsSize() const { return false; }
     // Restricts drawing to a design-space rectangle (nested clips intersect).
     virtual void pushClip(const Rect& designRect) = 0;
     virtual void popClip() = 0;

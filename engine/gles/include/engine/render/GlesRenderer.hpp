@@ -81,6 +81,9 @@ class GlesRenderer : public Renderer {
     }
     bool uploadStrip(const Texture& texture) override;
     bool isUploaded(const Texture& texture) const override;
+    // A new texture's storage is made whole before its first strip goes in (a software GL clears
+    // it).
+    bool makingACopyCostsItsSize() const override { return true; }
 
     // Drawn at the end of every frame over the scene, in design space (a title card).
     void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
