@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/EngineAccess.hpp"
@@ -53,6 +55,7 @@ SDL_Color toSdl(Color4B c) {
 
 struct SdlRenderer::Buffers {
     std::vector<SDL_Vertex> vertices;
+    std::vector<SDL_Vertex> triangles, polygon, scratch;  // a draw cut into bands
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
@@ -293,19 +296,28 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         drawBanded(*uploaded, indices);
         return;
     }
-    renderGeometry(uploaded ? uploaded->bands.front().texture : nullptr, out, indices);
+    renderGeometry(uploaded ? uploaded->bands.front().texture : nullptr, out, indices, false);
 }
 
 void SdlRenderer::renderGeometry(SDL_Texture* texture, std::vector<SDL_Vertex>& out,
-                                 std::span<const int> indices) {
+                                 std::span<const int> indices, bool byPosition) {
     if (texture && software_) {
         // SDL's software renderer turns a pair of triangles that form an upright rectangle into
         // a copy of its own, which keeps a quarter-turned picture unturned and can crash on some
         // scales. Moving each vertex by a few thousandths of a pixel, by amounts that do not
-        // repeat along a row or a column, makes it rasterise the triangles as they are.
+        // repeat along a row or a column, makes it rasterise the triangles as they are. Triangles
+        // given one by one (cut into bands) are moved by amounts taken from their positions, so
+        // corners they share stay shared and no seam opens between them.
         for (size_t i = 0; i < out.size(); ++i) {
-            out[i].position.x += float((i * 7919) % 13 + 1) / 8192.0f;
-            out[i].position.y += float((i * 104729) % 11 + 1) / 8192.0f;
+            size_t k = i;
+            if (byPosition) {
+                uint32_t x = 0, y = 0;
+                std::memcpy(&x, &out[i].position.x, sizeof x);
+                std::memcpy(&y, &out[i].position.y, sizeof y);
+                k = size_t((x * 2654435761u) ^ (y * 40503u));
+            }
+            out[i].position.x += float((k * 7919) % 13 + 1) / 8192.0f;
+            out[i].position.y += float((k * 104729) % 11 + 1) / 8192.0f;
         }
     }
     SDL_RenderGeometry(renderer_, texture, out.data(), int(out.size()),
@@ -347,14 +359,21 @@ void clipAtRow(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& scratc
 void SdlRenderer::drawBanded(UploadedTexture& uploaded, std::span<const int> indices) {
     // Each triangle goes to the bands its texture rows lie in, cut along their boundaries, with
     // its texture coordinates mapped onto each band's own.
-    const std::vector<SDL_Vertex> in = buffers_->vertices;
+    // The first and the last band take whatever lies beyond the picture's rows, as one texture
+    // would.
+    const std::vector<SDL_Vertex>& in = buffers_->vertices;
     const size_t count = (indices.empty() ? in.size() : indices.size()) / 3 * 3;
     const auto vertex = [&](size_t i) { return in[indices.empty() ? i : size_t(indices[i])]; };
-    std::vector<SDL_Vertex> polygon, scratch;
-    auto& out = buffers_->vertices;
+    auto& polygon = buffers_->polygon;
+    auto& scratch = buffers_->scratch;
+    auto& out = buffers_->triangles;
     const float height = float(uploaded.height);
+    constexpr float kBeyond = std::numeric_limits<float>::infinity();
     for (const Band& band : uploaded.bands) {
-        const float top = float(band.firstRow) / height, bottom = float(band.firstRow + band.rows) / height;
+        const float top = band.firstRow == 0 ? -kBeyond : float(band.firstRow) / height;
+        const float bottom = band.firstRow + band.rows >= uploaded.height
+                                 ? kBeyond
+                                 : float(band.firstRow + band.rows) / height;
         out.clear();
         for (size_t i = 0; i < count; i += 3) {
             const SDL_Vertex a = vertex(i), b = vertex(i + 1), c = vertex(i + 2);
@@ -370,7 +389,7 @@ void SdlRenderer::drawBanded(UploadedTexture& uploaded, std::span<const int> ind
         if (out.empty()) continue;
         for (SDL_Vertex& p : out)
             p.tex_coord.y = (p.tex_coord.y * height - float(band.firstRow)) / float(band.rows);
-        renderGeometry(band.texture, out, {});
+        renderGeometry(band.texture, out, {}, true);
     }
 }
 

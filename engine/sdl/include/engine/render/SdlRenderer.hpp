@@ -118,7 +118,8 @@ class SdlRenderer : public Renderer {
     SDL_Texture* makeBand(int rows, int width);
     // Draws the triangles in buffers_ with the copy, band by band.
     void drawBanded(UploadedTexture& uploaded, std::span<const int> indices);
-    void renderGeometry(SDL_Texture* texture, std::vector<SDL_Vertex>& out, std::span<const int> indices);
+    void renderGeometry(SDL_Texture* texture, std::vector<SDL_Vertex>& out, std::span<const int> indices,
+                        bool byPosition);
     // The current copy this renderer made of the texture, whole or not; null when there is none.
     UploadedTexture* copyOf(const Texture& texture) const;
     // Starts or goes on with the texture's upload: one strip, or all that is left when `whole`.
