@@ -2,9 +2,13 @@
 // upload shows however it is drawn (also when kept in bands of rows, one SDL texture each), it is
 // drawn only once whole, the picture's rows go back to the system strip by strip, and a context
 // lost half way starts the upload again from the file.
+#include <chrono>
+#include <thread>
+
 #include "RenderFixture.hpp"
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
+#include "engine/core/Transition.hpp"
 #include "engine/render/Renderer.hpp"
 #include "support/StripPicture.hpp"
 
@@ -129,6 +133,35 @@ TEST_F(StripUpload, APictureHalfUploadedWhenItsScreenIsBuiltIsFinishedInThatFram
     frames(1);
     EXPECT_EQ(director.runningScene(), first.get()) << "the next scene shows from the next frame";
     EXPECT_TRUE(output_->isUploaded(*texture));
+    director.setRenderer(nullptr);
+}
+
+// Transition frames are the dearest and only draw: pictures decoded ahead wait for its end.
+TEST_F(StripUpload, NothingIsUploadedAheadWhileATransitionRuns) {
+    makeOutput(1280, 768);
+    Director& director = engine().director();
+    director.setRenderer(output_.get());
+    director.runWithScene(Scene::create());
+    frames(1);
+    director.replaceScene(Transition::pageTurn(Seconds{1}, Scene::create(), false));
+    frames(1);
+    ASSERT_TRUE(director.isTransitionRunning());
+    // A picture the new screen shows later, decoded by a loader thread meanwhile.
+    const std::string file = writable_.path() + "y2hand.png";
+    ASSERT_TRUE(SdlRenderer::writePng(stripPicture(), file));
+    TextureCache& cache = engine().textures();
+    auto held = cache.prefetch(file);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (cache.prefetchesInProgress() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();  // the loader threads do not wait for frames
+    ASSERT_EQ(cache.prefetchesInProgress(), 0u);
+    run(Seconds{0.5});
+    EXPECT_TRUE(director.isTransitionRunning());
+    EXPECT_FALSE(cache.contains(file)) << "not made, not uploaded";
+    run(Seconds{0.7});
+    EXPECT_FALSE(director.isTransitionRunning());
+    ASSERT_TRUE(cache.contains(file));
+    EXPECT_TRUE(output_->isUploaded(*cache.textureForKey(file)));
     director.setRenderer(nullptr);
 }
 

@@ -271,10 +271,11 @@ void Director::drawScene() {
     // A scene due next frame (built in this one) has its pictures uploaded now, so the first
     // frame that shows it, the dearest of a transition, does not also upload them.
     if (Scene* next = shownScene(pending_.get())) next->prepareTextures(*renderer_);
-    // Pictures decoded ahead for a screen still to come are uploaded a few strips at a time
-    // meanwhile.
+    // Pictures decoded ahead for a screen still to come (or shown later) are uploaded a few
+    // strips at a time meanwhile; not while a transition runs, whose frames are the dearest and
+    // draw only.
     const Seconds left = kUploadsUntil - (std::chrono::steady_clock::now() - frameStart);
-    if (Engine* engine = Engine::currentOrNull(); engine && left > Seconds{0})
+    if (Engine* engine = Engine::currentOrNull(); engine && left > Seconds{0} && !isTransitionRunning())
         engine->textures().uploadDecoded(*renderer_, left, engineKey());
 }
 
