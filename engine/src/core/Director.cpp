@@ -11,10 +11,10 @@ namespace eng {
 namespace {
 // Pictures decoded ahead are uploaded after a frame's drawing until this much of the frame has
 // passed, counted from its start (its update and drawing included; the strip under way when it
-// runs out is finished): a light frame (a pulse's) uploads several milliseconds, a busy one (a
-// page turn) little or nothing, and none is made longer than this by them. A frame of 16.7 ms
-// keeps more than half of its time.
-constexpr Seconds kUploadsUntil{0.007};
+// runs out is finished): a light frame (a pulse's) uploads a few milliseconds, a busy one little
+// or nothing, and none is made longer than this by them (a GL driver may finish its part of them
+// later). A frame of 16.7 ms keeps most of its time.
+constexpr Seconds kUploadsUntil{0.005};
 }  // namespace
 
 namespace {
