@@ -4,14 +4,19 @@
 #include "engine/net/HttpClient.hpp"
 
 #include <curl/curl.h>
+#if PB_CURL_AT_RUN_TIME
+#include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/base/EventBus.hpp"
 #include "engine/base/Log.hpp"
@@ -25,7 +30,55 @@ const char* methodName(HttpRequest::Method method) {
 
 namespace {
 
-std::once_flag g_curlInit;
+// libcurl's functions. A desktop build opens the library when the first client is made: libcurl
+// and what it pulls in (TLS, HTTP/2, SSH, LDAP, Kerberos, IDN: some twenty shared libraries)
+// are not mapped at every start of a process that sends nothing (the player without an ad
+// server, the headless driver, most tests). A device build, and a cross build, link it.
+// clang-format off
+#define PB_CURL_FUNCTIONS(X)                                                                      \
+    X(easy_cleanup) X(easy_getinfo) X(easy_init) X(easy_setopt) X(easy_strerror) X(global_init)   \
+    X(multi_add_handle) X(multi_cleanup) X(multi_info_read) X(multi_init) X(multi_perform)        \
+    X(multi_poll) X(multi_remove_handle) X(multi_wakeup) X(slist_append) X(slist_free_all)
+// clang-format on
+struct Curl {
+#define PB_CURL_POINTER(name) decltype(&::curl_##name) name = nullptr;
+    PB_CURL_FUNCTIONS(PB_CURL_POINTER)
+#undef PB_CURL_POINTER
+};
+
+// The library's functions, once per process; null, with `error`, when it cannot be opened.
+const Curl* loadCurl(std::string& error) {
+    static const auto loaded = []() -> std::pair<std::unique_ptr<Curl>, std::string> {
+        auto api = std::make_unique<Curl>();
+#if PB_CURL_AT_RUN_TIME
+        void* library = nullptr;
+        for (const char* name : {"libcurl.so.4", "libcurl.so"})
+            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+        if (!library) {
+            const char* why = dlerror();
+            return {nullptr, std::string("cannot load libcurl (") + (why ? why : "libcurl.so.4") + ")"};
+        }
+        std::string lacking;
+#define PB_CURL_LOOKUP(name)                                                          \
+    api->name = reinterpret_cast<decltype(api->name)>(dlsym(library, "curl_" #name)); \
+    if (!api->name && lacking.empty()) lacking = "curl_" #name;
+        PB_CURL_FUNCTIONS(PB_CURL_LOOKUP)
+#undef PB_CURL_LOOKUP
+        if (!lacking.empty()) return {nullptr, "libcurl lacks " + lacking};
+#else
+#define PB_CURL_LINKED(name) api->name = &::curl_##name;
+        PB_CURL_FUNCTIONS(PB_CURL_LINKED)
+#undef PB_CURL_LINKED
+#endif
+        api->global_init(CURL_GLOBAL_DEFAULT);
+        return {std::move(api), ""};
+    }();
+    error = loaded.second;
+    return loaded.first.get();
+}
+
+// Set by the first client made once the library is loaded: only such a client has transfers.
+const Curl* curl = nullptr;
 
 long toMillis(Seconds s) {
     const double ms = s.count() * 1000.0;
@@ -41,8 +94,8 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) curl->easy_cleanup(easy);
+        if (headers) curl->slist_free_all(headers);
     }
 };
 
@@ -74,7 +127,8 @@ struct HttpClient::Impl {
     // What the network thread had on its hands when it stopped; dropped by the destructor.
     std::deque<HttpRequest> leftovers;  // guarded by mutex
 
-    CURLM* multi = nullptr;
+    CURLM* multi = nullptr;  // null when libcurl cannot be used: then `unusable` says why
+    std::string unusable;
     std::list<Transfer> active;  // network thread only
     std::thread thread;
 
@@ -99,9 +153,9 @@ void HttpClient::Impl::run() {
         for (auto& request : batch) start(std::move(request));
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             for (auto it = active.begin(); it != active.end(); ++it) {
                 if (it->easy == msg->easy_handle) {
@@ -111,12 +165,12 @@ void HttpClient::Impl::run() {
             }
         }
         // Wakes on socket activity, on curl's own timers, or on send() / shutdown.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 
     std::lock_guard lock(mutex);
     for (auto& t : active) {
-        curl_multi_remove_handle(multi, t.easy);
+        curl->multi_remove_handle(multi, t.easy);
         leftovers.push_back(std::move(t.request));
     }
     active.clear();
@@ -125,7 +179,7 @@ void HttpClient::Impl::run() {
 void HttpClient::Impl::start(HttpRequest request) {
     Transfer& t = active.emplace_back();
     t.request = std::move(request);
-    t.easy = curl_easy_init();
+    t.easy = curl->easy_init();
     if (!t.easy) {
         HttpResponse response;
         response.error = "cannot create a transfer";
@@ -136,48 +190,48 @@ void HttpClient::Impl::start(HttpRequest request) {
     }
     CURL* e = t.easy;
     const HttpRequest& r = t.request;
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, long(kMaxRedirects));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, toMillis(r.connectTimeout));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, toMillis(r.totalTimeout));
+    curl->easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(e, CURLOPT_MAXREDIRS, long(kMaxRedirects));
+    curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, toMillis(r.connectTimeout));
+    curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, toMillis(r.totalTimeout));
     if (r.maxBodyBytes < size_t(INT64_MAX))
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBodyBytes));
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBodyBytes));
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     if (caFolder) {
         // Only the folder: a bundle path compiled into curl may not exist on this system.
-        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(e, CURLOPT_CAPATH, caPath.c_str());
+        curl->easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl->easy_setopt(e, CURLOPT_CAPATH, caPath.c_str());
     } else if (!caPath.empty()) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, caPath.c_str());
+        curl->easy_setopt(e, CURLOPT_CAINFO, caPath.c_str());
     }
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "picturebook/1.0");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(e, CURLOPT_USERAGENT, "picturebook/1.0");
+    curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl->easy_setopt(e, CURLOPT_WRITEDATA, &t);
     if (r.method == HttpRequest::Method::Post) {
         static const char kEmpty[] = "";
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS,
-                         r.body.empty() ? kEmpty : reinterpret_cast<const char*>(r.body.data()));
+        curl->easy_setopt(e, CURLOPT_POST, 1L);
+        curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
+        curl->easy_setopt(e, CURLOPT_POSTFIELDS,
+                          r.body.empty() ? kEmpty : reinterpret_cast<const char*>(r.body.data()));
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl->easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    for (const auto& h : r.headers) t.headers = curl_slist_append(t.headers, h.c_str());
-    if (t.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
-    curl_multi_add_handle(multi, e);
+    for (const auto& h : r.headers) t.headers = curl->slist_append(t.headers, h.c_str());
+    if (t.headers) curl->easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+    curl->multi_add_handle(multi, e);
 }
 
 void HttpClient::Impl::finish(std::list<Transfer>::iterator it, CURLcode code) {
     Transfer& t = *it;
     HttpResponse response;
     response.tag = t.request.tag;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
+    curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
     if (code == CURLE_OK) {
         response.body = std::move(t.body);
         response.succeeded = response.status >= 200 && response.status < 300;
@@ -185,9 +239,9 @@ void HttpClient::Impl::finish(std::list<Transfer>::iterator it, CURLcode code) {
     } else if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
         response.error = "response body larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
     } else {
-        response.error = t.error[0] ? t.error : curl_easy_strerror(code);
+        response.error = t.error[0] ? t.error : curl->easy_strerror(code);
     }
-    curl_multi_remove_handle(multi, t.easy);
+    curl->multi_remove_handle(multi, t.easy);
     deliver(t.request, std::move(response));
     active.erase(it);
 }
@@ -202,8 +256,15 @@ void HttpClient::Impl::deliver(HttpRequest& request, HttpResponse response) {
 
 HttpClient::HttpClient(TaskQueue& mainThreadTasks, EventBus& bus, std::string caPath)
     : impl_(new Impl(mainThreadTasks, bus, std::move(caPath))) {
-    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    impl_->multi = curl_multi_init();
+    if (const Curl* loaded = loadCurl(impl_->unusable)) {
+        curl = loaded;
+        impl_->multi = curl->multi_init();
+        if (!impl_->multi) impl_->unusable = "cannot create a transfer list";
+    }
+    if (!impl_->multi) {
+        logWarning("HttpClient: %s; every request fails", impl_->unusable.c_str());
+        return;
+    }
     impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
@@ -212,9 +273,11 @@ HttpClient::~HttpClient() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
     }
-    curl_multi_wakeup(impl_->multi);
-    impl_->thread.join();
-    curl_multi_cleanup(impl_->multi);
+    if (impl_->multi) {
+        curl->multi_wakeup(impl_->multi);
+        impl_->thread.join();
+        curl->multi_cleanup(impl_->multi);
+    }
     // The cancelled requests' call-backs and receivers go here, on the owner's thread.
     impl_->pending.clear();
     impl_->leftovers.clear();
@@ -230,9 +293,16 @@ void HttpClient::send(HttpRequest request) {
         std::lock_guard lock(impl_->mutex);
         if (impl_->stopping) return;
         ++*impl_->inFlight;
+        if (!impl_->multi) {
+            HttpResponse response;
+            response.error = impl_->unusable;
+            response.tag = request.tag;
+            impl_->deliver(request, std::move(response));
+            return;
+        }
         impl_->pending.push_back(std::move(request));
     }
-    curl_multi_wakeup(impl_->multi);
+    curl->multi_wakeup(impl_->multi);
 }
 
 size_t HttpClient::inFlight() const {
