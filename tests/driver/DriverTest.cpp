@@ -430,6 +430,23 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
         << assetOutput;
 }
 
+// What the player maps at start: neither the sound library, nor the HTTP one, nor SDL2_ttf. Each
+// pulls in a score of libraries of its own, which a start would spend milliseconds mapping; the
+// mixer is opened with a sound device, libcurl with the first HTTP client. (The C library's
+// loader lists every library it maps with LD_DEBUG=files.)
+TEST_F(Driver, BinaryRunsWithoutLoadingTheSoundHttpOrFontLayoutLibraries) {
+    const std::string script = path("short.txt");
+    std::ofstream(script) << "movie-end\nframes 2\n";
+    const auto [status, output] =
+        shell("LD_DEBUG=files " + std::string(PB_PICTUREBOOK) + " --headless --script " + script +
+              " --trace " + path("t.jsonl") + " --assets " + pbtest::assetDir());
+    EXPECT_EQ(status, 0) << output;
+    if (output.find("file=libSDL2-2.0") == std::string::npos)
+        GTEST_SKIP() << "this C library does not list what it loads";
+    for (const char* library : {"file=libSDL2_mixer", "file=libSDL2_ttf", "file=libcurl", "file=libharfbuzz"})
+        EXPECT_EQ(output.find(library), std::string::npos) << library;
+}
+
 TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
     // Reading order, each screen's class name first, then its friendly name and what it is.
     const auto [status, output] = shell(std::string(PB_PICTUREBOOK) + " --list-screens");
