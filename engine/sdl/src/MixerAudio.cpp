@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/SharedLibrary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
@@ -41,26 +41,16 @@ struct Mixer {
 #undef PB_MIXER_POINTER
 };
 
-// The names the library goes by: its run-time name first, then the development link.
-constexpr const char* kMixerLibraries[] = {"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"};
-
-// Opens the library once per process and keeps it open; null, with `error`, when it cannot be
-// opened or lacks a function.
+// Opens the library once per process; null, with `error`, when it cannot be opened or lacks a
+// function.
 const Mixer* loadMixer(std::string& error) {
     static const auto loaded = []() -> std::pair<std::unique_ptr<Mixer>, std::string> {
-        void* library = nullptr;
-        for (const char* name : kMixerLibraries)
-            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-        if (!library) {
-            const char* why = dlerror();
-            return {nullptr,
-                    std::string("cannot load SDL2_mixer (") + (why ? why : kMixerLibraries[0]) + ")"};
-        }
+        std::string why;
+        void* library = openSharedLibrary({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, why);
+        if (!library) return {nullptr, "cannot load SDL2_mixer (" + why + ")"};
         auto mixer = std::make_unique<Mixer>();
         std::string lacking;
-#define PB_MIXER_LOOKUP(name)                                                            \
-    mixer->name = reinterpret_cast<decltype(mixer->name)>(dlsym(library, "Mix_" #name)); \
-    if (!mixer->name && lacking.empty()) lacking = "Mix_" #name;
+#define PB_MIXER_LOOKUP(name) lookUpFunction(library, "Mix_" #name, mixer->name, lacking);
         PB_MIXER_FUNCTIONS(PB_MIXER_LOOKUP)
 #undef PB_MIXER_LOOKUP
         if (!lacking.empty()) return {nullptr, "SDL2_mixer lacks " + lacking};

@@ -4,9 +4,6 @@
 #include "engine/net/HttpClient.hpp"
 
 #include <curl/curl.h>
-#if PB_CURL_AT_RUN_TIME
-#include <dlfcn.h>
-#endif
 
 #include <atomic>
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/SharedLibrary.hpp"
 #include "engine/base/EventBus.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/base/TaskQueue.hpp"
@@ -50,18 +48,12 @@ struct Curl {
 const Curl* loadCurl(std::string& error) {
     static const auto loaded = []() -> std::pair<std::unique_ptr<Curl>, std::string> {
         auto api = std::make_unique<Curl>();
-#if PB_CURL_AT_RUN_TIME
-        void* library = nullptr;
-        for (const char* name : {"libcurl.so.4", "libcurl.so"})
-            if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
-        if (!library) {
-            const char* why = dlerror();
-            return {nullptr, std::string("cannot load libcurl (") + (why ? why : "libcurl.so.4") + ")"};
-        }
+#if PB_OPEN_AT_RUN_TIME
+        std::string why;
+        void* library = openSharedLibrary({"libcurl.so.4", "libcurl.so"}, why);
+        if (!library) return {nullptr, "cannot load libcurl (" + why + ")"};
         std::string lacking;
-#define PB_CURL_LOOKUP(name)                                                          \
-    api->name = reinterpret_cast<decltype(api->name)>(dlsym(library, "curl_" #name)); \
-    if (!api->name && lacking.empty()) lacking = "curl_" #name;
+#define PB_CURL_LOOKUP(name) lookUpFunction(library, "curl_" #name, api->name, lacking);
         PB_CURL_FUNCTIONS(PB_CURL_LOOKUP)
 #undef PB_CURL_LOOKUP
         if (!lacking.empty()) return {nullptr, "libcurl lacks " + lacking};
