@@ -69,15 +69,13 @@ const Curl* loadCurl(std::string& error) {
     return loaded.first.get();
 }
 
-// Set by the first client made once the library is loaded: only such a client has transfers.
-const Curl* curl = nullptr;
-
 long toMillis(Seconds s) {
     const double ms = s.count() * 1000.0;
     return ms < 1 ? 1 : long(ms);
 }
 
 struct Transfer {
+    const Curl* curl = nullptr;
     HttpRequest request;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -119,7 +117,12 @@ struct HttpClient::Impl {
     // What the network thread had on its hands when it stopped; dropped by the destructor.
     std::deque<HttpRequest> leftovers;  // guarded by mutex
 
-    CURLM* multi = nullptr;  // null when libcurl cannot be used: then `unusable` says why
+    // Set by the network thread once it has opened libcurl (guarded by mutex; the thread's own
+    // after that). Without libcurl `multi` stays null and `unusable` says why; every request
+    // fails with that.
+    bool ready = false;
+    const Curl* curl = nullptr;
+    CURLM* multi = nullptr;
     std::string unusable;
     std::list<Transfer> active;  // network thread only
     std::thread thread;
@@ -128,11 +131,41 @@ struct HttpClient::Impl {
         std::error_code error;
         caFolder = !caPath.empty() && std::filesystem::is_directory(caPath, error);
     }
+    // The network thread: opens libcurl (off the main thread), then runs the transfers.
+    void work();
     void run();
+    // The failed reply of a request sent without libcurl.
+    void refuse(HttpRequest& request);
     void start(HttpRequest request);
     void finish(std::list<Transfer>::iterator it, CURLcode code);
     void deliver(HttpRequest& request, HttpResponse response);
 };
+
+void HttpClient::Impl::work() {
+    std::string why;
+    const Curl* loaded = loadCurl(why);
+    CURLM* made = loaded ? loaded->multi_init() : nullptr;
+    if (loaded && !made) why = "cannot create a transfer list";
+    std::deque<HttpRequest> refused;
+    {
+        std::lock_guard lock(mutex);
+        ready = true;
+        curl = loaded;
+        multi = made;
+        unusable = why;
+        if (!multi && !stopping) refused.swap(pending);  // when stopping, the destructor drops them
+    }
+    if (multi) return run();
+    logWarning("HttpClient: %s; every request fails", why.c_str());
+    for (auto& request : refused) refuse(request);
+}
+
+void HttpClient::Impl::refuse(HttpRequest& request) {
+    HttpResponse response;
+    response.error = unusable;
+    response.tag = request.tag;
+    deliver(request, std::move(response));
+}
 
 void HttpClient::Impl::run() {
     for (;;) {
@@ -170,6 +203,7 @@ void HttpClient::Impl::run() {
 
 void HttpClient::Impl::start(HttpRequest request) {
     Transfer& t = active.emplace_back();
+    t.curl = curl;
     t.request = std::move(request);
     t.easy = curl->easy_init();
     if (!t.easy) {
@@ -248,28 +282,17 @@ void HttpClient::Impl::deliver(HttpRequest& request, HttpResponse response) {
 
 HttpClient::HttpClient(TaskQueue& mainThreadTasks, EventBus& bus, std::string caPath)
     : impl_(new Impl(mainThreadTasks, bus, std::move(caPath))) {
-    if (const Curl* loaded = loadCurl(impl_->unusable)) {
-        curl = loaded;
-        impl_->multi = curl->multi_init();
-        if (!impl_->multi) impl_->unusable = "cannot create a transfer list";
-    }
-    if (!impl_->multi) {
-        logWarning("HttpClient: %s; every request fails", impl_->unusable.c_str());
-        return;
-    }
-    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
+    impl_->thread = std::thread([impl = impl_.get()] { impl->work(); });
 }
 
 HttpClient::~HttpClient() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
+        if (impl_->multi) impl_->curl->multi_wakeup(impl_->multi);
     }
-    if (impl_->multi) {
-        curl->multi_wakeup(impl_->multi);
-        impl_->thread.join();
-        curl->multi_cleanup(impl_->multi);
-    }
+    impl_->thread.join();
+    if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
     // The cancelled requests' call-backs and receivers go here, on the owner's thread.
     impl_->pending.clear();
     impl_->leftovers.clear();
@@ -281,20 +304,13 @@ void HttpClient::send(HttpRequest request) {
         impl_->bus.publish(event);
     else
         impl_->tasks.post([bus = &impl_->bus, event] { bus->publish(event); });
-    {
-        std::lock_guard lock(impl_->mutex);
-        if (impl_->stopping) return;
-        ++*impl_->inFlight;
-        if (!impl_->multi) {
-            HttpResponse response;
-            response.error = impl_->unusable;
-            response.tag = request.tag;
-            impl_->deliver(request, std::move(response));
-            return;
-        }
-        impl_->pending.push_back(std::move(request));
-    }
-    curl->multi_wakeup(impl_->multi);
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping) return;
+    ++*impl_->inFlight;
+    if (impl_->ready && !impl_->multi) return impl_->refuse(request);
+    // Before the thread is ready it takes the request up as soon as it is.
+    impl_->pending.push_back(std::move(request));
+    if (impl_->multi) impl_->curl->multi_wakeup(impl_->multi);
 }
 
 size_t HttpClient::inFlight() const {
