@@ -25,6 +25,7 @@ if [ ! -x "$base/build/desktop/picturebook" ]; then
     cmake --build "$base/build" -j "$jobs" --target picturebook >/dev/null
 fi
 
+load_start=$(cut -d" " -f1 /proc/loadavg)
 results="$build/bench-results"
 rm -rf "$results"
 mkdir -p "$results"
@@ -43,4 +44,5 @@ echo "running bench_screens with decoding three times slower"
 (cd "$build" && PB_DECODE_REPEAT=3 timeout "$limit" "$build/bench/bench_screens" --benchmark_filter='^(build|change|gles_change|ads)/' \
      --benchmark_out="$results/bench_screens_slow.json" --benchmark_out_format=json \
      >"$results/bench_screens_slow.txt" 2>&1) || echo "the slow-decoding run failed; see $results/bench_screens_slow.txt" >&2
-python3 "$root/bench/table.py" --build "$build" --base "$base/build" --results "$results" --readme "$root/README.md"
+python3 "$root/bench/table.py" --build "$build" --base "$base/build" --results "$results" --readme "$root/README.md" \
+    --load-start "$load_start"

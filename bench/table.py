@@ -32,7 +32,7 @@ def ms(us):
     return f"{us / 1000:.1f}"
 
 
-def machine():
+def machine(load_at_start):
     cpu = platform.processor() or platform.machine()
     try:
         with open("/proc/cpuinfo") as f:
@@ -43,7 +43,10 @@ def machine():
     except OSError:
         pass
     load = os.getloadavg()[0] if hasattr(os, "getloadavg") else 0
-    return f"{cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, load average {load:.0f} at the end"
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
+    given = f" ({cores} of them given to the run)" if cores != os.cpu_count() else ""
+    return (f"{cpu}, {os.cpu_count()} cores{given}, {platform.system()} {platform.release()}, "
+            f"load average {load_at_start} at the start and {load:.0f} at the end")
 
 
 PAGES = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen".split()
@@ -142,6 +145,7 @@ def main():
     ap.add_argument("--base", required=True, help="build folder of the earlier build, measured beside")
     ap.add_argument("--results", required=True)
     ap.add_argument("--readme", required=True)
+    ap.add_argument("--load-start", default="-", help="the load average when the run began")
     a = ap.parse_args()
 
     screens = load(a.results, "screens")
@@ -162,9 +166,9 @@ def main():
     names = sorted(set(steady) | set(timeline) | set(build))
     rows = []
     w = rows.append
-    w(f"Measured {datetime.now(timezone.utc):%Y-%m-%d %H:%M} UTC on {machine()}; Release build, "
-      "offscreen software output 1280 x 768, the placeholder pack. Other builds ran beside it, "
-      "so figures vary by some 20 %.")
+    w(f"Measured {datetime.now(timezone.utc):%Y-%m-%d %H:%M} UTC on {machine(a.load_start)}; Release build, "
+      "offscreen software output 1280 x 768, the placeholder pack. Figures vary by some 20 % from run to "
+      "run, and more when other work shares the machine: the frames that wait for the loader threads most.")
     w("")
 
     # --- goals, each beside the earlier build's figure from this run ------------------
@@ -230,8 +234,14 @@ def main():
     w(f"| no update step over 1 ms in a frame that builds no scene (first 40 s of every screen, unpaced) | "
       f"- | worst {ms(rest_worst)} ms ({rest_at}, frame "
       f"{timeline.get(rest_at, {}).get('update_rest_max_frame', 0):.0f}) | {verdict(rest_worst <= 1000)} |")
-    w(f"| page-turn and slide-in frames ≤ 8 ms (the `turn` branch's work) | - | worst {ms(turn_worst)} ms "
-      f"({turn_at}) | {verdict(turn_worst <= 8000)} |")
+    over = sum(b.get("turn_frames_over_8ms", 0) for b in group(screens, "change").values())
+    turns = sum(b.get("turn_frames", 0) for b in group(screens, "change").values())
+    calls = [b.get("turn_draw_calls_max", 0) for b in group(screens, "gles_change").values()]
+    w(f"| page-turn and slide-in frames ≤ 8 ms at the maximum, paced, software renderer (`bench_screens` "
+      f"change/), and their GL ES draw calls counted (gles_change/) | 4.14 median, 10.27 ms max (issue 28) | "
+      f"worst {ms(turn_worst)} ms ({turn_at}; the median of three runs' worst), {over:.0f} of {turns:.0f} frames "
+      f"over 8 ms in all runs; at most {max(calls, default=0):.0f} draw calls in a turn frame | "
+      f"{verdict(turn_worst <= 8000 and over == 0)} |")
     w(f"| word-cake game's peak resident memory ≤ 150 MB, software renderer (main menu, game menu, the "
       f"game, every frame drawn) | {peak_old:.0f} MB | {peak_now:.0f} MB | {verdict(peak_now <= 150)} |")
     def settle(r):
