@@ -71,9 +71,10 @@ bool TzMainMenuScene::init() {
     return true;
 }
 
-// The popup's background is asked for once the menu's first frames are out, so its decode and
-// upload take no share of the first frame (which uploads the menu's own pictures); the loader
-// threads still have it decoded, and the frames after it uploaded, well before the popup shows.
+// The popup's background is asked for half-way between the menu's first frame and the popup's,
+// so its decode and upload take no share of the first frames (the first one uploads the menu's
+// own pictures); the loader threads still have it decoded, and a frame after that uploaded,
+// well before the popup shows.
 void TzMainMenuScene::preloadPopup() {
     preload({TzCommendSprite::kBackground});
 }

@@ -39,7 +39,7 @@ class TzMainMenuScene : public Screen<TzMainMenuScene> {
     // Asks the loader threads for the recommended-app popup's background, kPopupPreloadDelay
     // after the menu starts running (the popup shows 1 s after it).
     void preloadPopup();
-    static constexpr eng::Seconds kPopupPreloadDelay{0.25};
+    static constexpr eng::Seconds kPopupPreloadDelay{0.5};
     void pressGames();
     void pressStory();
     void pressMore();

@@ -374,7 +374,7 @@ TEST_F(MainMenuAds, TheLaunchStartsTheFetchAndTheMenuAsksOneSecondAfterEntering)
 }
 
 // The recommended-app popup's background stays out of the menu's first frames (the first one
-// uploads the menu's own pictures): it is asked for 0.25 s after the menu enters, and decoded
+// uploads the menu's own pictures): it is asked for 0.5 s after the menu enters, and decoded
 // once, by a loader thread, for the popup to take.
 struct PopupBackgroundDecodes {
     static inline std::mutex mutex;
@@ -393,7 +393,7 @@ struct PopupBackgroundDecodes {
     }
 };
 
-TEST_F(MainMenuAds, ThePopupBackgroundIsAskedForAQuarterSecondInAndDecodedOnceOffThisThread) {
+TEST_F(MainMenuAds, ThePopupBackgroundIsAskedForHalfASecondInAndDecodedOnceOffThisThread) {
     std::ifstream file(pbtest::assetDir() + "/" + TzCommendSprite::kBackground, std::ios::binary);
     PopupBackgroundDecodes::bytes.assign(std::istreambuf_iterator<char>(file), {});
     ASSERT_FALSE(PopupBackgroundDecodes::bytes.empty());
@@ -406,12 +406,12 @@ TEST_F(MainMenuAds, ThePopupBackgroundIsAskedForAQuarterSecondInAndDecodedOnceOf
     launch();
     EXPECT_FALSE(asked()) << "the launch asks for the menu's own pictures only";
     finishMovie();  // frame 1: the menu enters, and its delays count from it (the popup's is 60)
-    for (frame = 2; frame < 15; ++frame) {
+    for (frame = 2; frame < 30; ++frame) {
         frames(1);
-        ASSERT_FALSE(asked()) << "frame " << frame << ", before 0.25 s";
+        ASSERT_FALSE(asked()) << "frame " << frame << ", before 0.5 s";
     }
     frames(1);
-    EXPECT_TRUE(asked()) << "frame 15, 0.25 s in";
+    EXPECT_TRUE(asked()) << "frame 30, 0.5 s in";
     // The loader threads do not wait for frames: wait (bounded) for their decode.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (PopupBackgroundDecodes::count() == 0 && std::chrono::steady_clock::now() < deadline)
