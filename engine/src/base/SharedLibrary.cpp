@@ -5,12 +5,16 @@
 namespace eng {
 
 void* openSharedLibrary(std::initializer_list<const char*> names, std::string& error) {
-    error.clear();
+    std::string first;  // the first name's reason: the library's own name comes first
     for (const char* name : names) {
-        if (void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) return library;
+        if (void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+            error.clear();
+            return library;
+        }
         const char* why = dlerror();
-        if (error.empty()) error = why ? why : std::string(name) + ": cannot be opened";
+        if (first.empty()) first = why ? why : std::string(name) + ": cannot be opened";
     }
+    error = first;
     return nullptr;
 }
 
