@@ -50,7 +50,7 @@ const Curl* loadCurl(std::string& error) {
         auto api = std::make_unique<Curl>();
 #if PB_OPEN_AT_RUN_TIME
         std::string why;
-        void* library = openSharedLibrary({"libcurl.so.4", "libcurl.so"}, why);
+        void* library = openSharedLibrary({"libcurl.so.4", "libcurl-gnutls.so.4", "libcurl.so"}, why);
         if (!library) return {nullptr, "cannot load libcurl (" + why + ")"};
         std::string lacking;
 #define PB_CURL_LOOKUP(name) lookUpFunction(library, "curl_" #name, api->name, lacking);
