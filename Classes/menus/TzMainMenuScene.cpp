@@ -31,6 +31,10 @@ bool TzMainMenuScene::init() {
     reportPageView("TzMainMenuScene");
     setTouchEnabled(true);
     touchOpen = true;
+    // The launch has handed the menu's pictures to the loader threads: what needs none comes
+    // first, so this thread works while they decode. The recommended-app popup, 1 s from now,
+    // counts down in this font; opening it here keeps it out of a later frame.
+    if (adService()) preloadFont("ArialRoundedMTBold", 45);
     loadAtlas(kAtlas, AtlasUse::Keep);
 
     const Size win = director().winSize();
@@ -63,13 +67,16 @@ bool TzMainMenuScene::init() {
     roundAction();
     addSmallRound();
     addRow({.picture = "main_6.png", .at = {1136, 284}, .z = 16});
-    // What the recommended-app popup shows 1 s from now, ready before that frame: its
-    // background (decoded by the loader threads meanwhile) and its countdown's font.
-    if (adService()) {
-        preload({TzCommendSprite::kBackground});
-        preloadFont("ArialRoundedMTBold", 45);
-    }
+    if (adService()) scheduleOnce(&TzMainMenuScene::preloadPopup, kPopupPreloadDelay);
     return true;
+}
+
+// The popup's background is asked for half-way between the menu's first frame and the popup's,
+// so its decode and upload take no share of the first frames (the first one uploads the menu's
+// own pictures); the loader threads still have it decoded, and a frame after that uploaded,
+// well before the popup shows.
+void TzMainMenuScene::preloadPopup() {
+    preload({TzCommendSprite::kBackground});
 }
 
 void TzMainMenuScene::gameAction() {

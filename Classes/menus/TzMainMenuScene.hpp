@@ -36,6 +36,10 @@ class TzMainMenuScene : public Screen<TzMainMenuScene> {
   private:
     // The menu's track, "bgmusic4.mp3" looping at volume 0.7.
     void playMusic();
+    // Asks the loader threads for the recommended-app popup's background, kPopupPreloadDelay
+    // after the menu starts running (the popup shows 1 s after it).
+    void preloadPopup();
+    static constexpr eng::Seconds kPopupPreloadDelay{0.5};
     void pressGames();
     void pressStory();
     void pressMore();

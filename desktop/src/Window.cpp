@@ -1,7 +1,6 @@
 #include "Window.hpp"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +23,7 @@
 #include "WindowOutput.hpp"
 #include "Writable.hpp"
 #include "engine/audio/MixerAudio.hpp"
+#include "engine/widgets/Label.hpp"
 
 namespace desk {
 
@@ -41,66 +41,38 @@ bool realVideoDriver() {
     return name != "dummy" && name != "offscreen" && name != "evdev";
 }
 
-// One line of text centred on a design-space point, over the scene; one design unit a glyph
-// pixel, so it stretches with the scene.
-void drawText(eng::Renderer& r, TTF_Font* font, const char* line, eng::Point centreAt, SDL_Color color) {
-    if (!font || color.a == 0) return;
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, line, SDL_Color{color.r, color.g, color.b, 255});
-    if (!rendered) return;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(rendered);
-    if (!s) return;
-    eng::Image image;
-    image.width = s->w;
-    image.height = s->h;
-    image.rgba.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&image.rgba[size_t(y) * size_t(s->w) * 4],
-                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
-    const float w = float(s->w), h = float(s->h);
-    SDL_FreeSurface(s);
-    if (auto texture = eng::Texture::create(std::move(image), "text")) {
+// One line of text centred on a design-space point, over the scene, drawn with the engine's
+// labels (the book's font from its assets, else the system's); one design unit a glyph pixel,
+// so it stretches with the scene. The glyphs are rendered once, at the first draw (the engine
+// exists by then), and again by the engine after a lost context.
+class Text {
+  public:
+    Text(const char* line, float fontSize) : line_(line), fontSize_(fontSize) {}
+
+    void draw(eng::Renderer& r, eng::Point centreAt, eng::Color4B color) const {
+        if (color.a == 0) return;
+        if (!label_) label_ = eng::Label::create(line_, kFont, fontSize_);
+        if (!label_->texture()) return;
+        const eng::Size s = label_->contentSize();
+        const float w = s.width, h = s.height;
         const eng::Point corners[4] = {{centreAt.x - w / 2, centreAt.y - h / 2},
                                        {centreAt.x + w / 2, centreAt.y - h / 2},
                                        {centreAt.x + w / 2, centreAt.y + h / 2},
                                        {centreAt.x - w / 2, centreAt.y + h / 2}};
         const eng::Point uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-        eng::drawQuad(r, texture.get(), corners, uv, eng::Color4B{255, 255, 255, color.a});
-    }
-}
-
-// The book's font, read through the asset source (it may lie in an archive), else a system
-// font. SDL_ttf reads a font's bytes while it is open, so they live as long as this.
-class FontFile {
-  public:
-    explicit FontFile(const eng::FileUtils& assets)
-        : bytes_(assets.readBytes("ArialRoundedMTBold.ttf").value_or(std::vector<uint8_t>{})) {}
-
-    TTF_Font* open(int size) const {
-        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
-        if (!bytes_.empty())
-            if (TTF_Font* font =
-                    TTF_OpenFontRW(SDL_RWFromConstMem(bytes_.data(), int(bytes_.size())), 1, size))
-                return font;
-        for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                 "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"})
-            if (TTF_Font* font = TTF_OpenFont(path, size)) return font;
-        return nullptr;
+        eng::drawQuad(r, label_->texture().get(), corners, uv, color);
     }
 
   private:
-    std::vector<uint8_t> bytes_;
+    static constexpr const char* kFont = "ArialRoundedMTBold";
+    std::string line_;
+    float fontSize_;
+    mutable eng::Ptr<eng::Label> label_;
 };
 
 // The stand-in for the intro movie: a night sky, a full moon and the book's title.
 class TitleCard {
   public:
-    explicit TitleCard(const FontFile& fonts) : title_(fonts.open(64)), subtitle_(fonts.open(30)) {}
-    ~TitleCard() {
-        if (title_) TTF_CloseFont(title_);
-        if (subtitle_) TTF_CloseFont(subtitle_);
-    }
-
     // `age` seconds since the card appeared.
     void draw(eng::Renderer& r, eng::Size d, double age) const {
         const float fade = float(std::clamp((kTitleCardSeconds - age) / kTitleFadeSeconds, 0.0, 1.0));
@@ -112,8 +84,9 @@ class TitleCard {
         // The moon: a disc with a soft glow.
         disc(r, {d.width * 0.5f, d.height * 0.62f}, 190, {255, 236, 150, a(50)});
         disc(r, {d.width * 0.5f, d.height * 0.62f}, 150, {255, 240, 180, a(255)});
-        text(r, d, title_, "The Moon Festival", d.height * 0.28f, a(255));
-        text(r, d, subtitle_, "a picture book", d.height * 0.18f, a(220));
+        const eng::Color4B ink{255, 250, 230, 255};
+        title_.draw(r, {d.width / 2, d.height * 0.28f}, {ink.r, ink.g, ink.b, a(255)});
+        subtitle_.draw(r, {d.width / 2, d.height * 0.18f}, {ink.r, ink.g, ink.b, a(220)});
     }
 
   private:
@@ -129,13 +102,8 @@ class TitleCard {
         }
         r.drawTriangles(nullptr, v, idx);
     }
-    static void text(eng::Renderer& r, eng::Size d, TTF_Font* font, const char* line, float y,
-                     uint8_t alpha) {
-        drawText(r, font, line, {d.width / 2, y}, SDL_Color{255, 250, 230, alpha});
-    }
-
-    TTF_Font* title_ = nullptr;
-    TTF_Font* subtitle_ = nullptr;
+    Text title_{"The Moon Festival", 64};
+    Text subtitle_{"a picture book", 30};
 };
 
 // The quit dialog drawn in the window, for desktops where SDL has no system dialog to show
@@ -144,10 +112,6 @@ class TitleCard {
 // a click.
 class QuitPanel {
   public:
-    explicit QuitPanel(const FontFile& fonts) : font_(fonts.open(30)) {}
-    ~QuitPanel() {
-        if (font_) TTF_CloseFont(font_);
-    }
     bool isOpen() const { return open_; }
     void open() { open_ = true; }
     void close() { open_ = false; }
@@ -166,15 +130,17 @@ class QuitPanel {
         eng::fillRect(r, eng::Rect(390, 254, 500, 260), {250, 246, 235, 255});
         eng::fillRect(r, kStay, {70, 150, 90, 255});
         eng::fillRect(r, kQuit, {190, 70, 60, 255});
-        drawText(r, font_, "Close the picture book?", {640, 440}, {50, 40, 30, 255});
-        drawText(r, font_, "Keep reading", {kStay.midX(), kStay.midY()}, {255, 255, 255, 255});
-        drawText(r, font_, "Quit", {kQuit.midX(), kQuit.midY()}, {255, 255, 255, 255});
+        question_.draw(r, {640, 440}, {50, 40, 30, 255});
+        stay_.draw(r, {kStay.midX(), kStay.midY()}, {255, 255, 255, 255});
+        quit_.draw(r, {kQuit.midX(), kQuit.midY()}, {255, 255, 255, 255});
     }
 
   private:
     static constexpr eng::Rect kStay{420, 284, 210, 70};
     static constexpr eng::Rect kQuit{650, 284, 210, 70};
-    TTF_Font* font_ = nullptr;
+    Text question_{"Close the picture book?", 30};
+    Text stay_{"Keep reading", 30};
+    Text quit_{"Quit", 30};
     bool open_ = false;
 };
 
@@ -303,9 +269,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             err << writable.error() << "\n";
             return 1;
         }
-        const FontFile fonts(assetFiles(options.assets));
-        TitleCard card(fonts);
-        QuitPanel panel(fonts);
+        TitleCard card;
+        QuitPanel panel;
         bool screenshotWanted = false;
 
         // Host answers are delivered between frames, on the main thread, like a device's
@@ -520,6 +485,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             const auto next = now + std::chrono::duration_cast<Clock::duration>(interval);
             std::this_thread::sleep_until(next);
         }
+        // The overlay's labels go before the engine and the renderer their glyphs belong to.
+        card = TitleCard{};
+        panel = QuitPanel{};
         glue::shutdown();
         glue::onEngineCreated({});
         setAppConfig({});
@@ -527,7 +495,6 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         status = 0;
     }
     SDL_DestroyWindow(window);
-    if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
     return status;
 }

@@ -2,12 +2,22 @@
 // with the gate and the 0.3 s delays, the music, the back key, the ad check and analytics.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "AdSeam.hpp"
 #include "EngineGlue.hpp"
 #include "ScreenRegistry.hpp"
+#include "TzCommendSprite.hpp"
 #include "TzMainMenuScene.hpp"
+#include "engine/Engine.hpp"
+#include "engine/resources/TextureCache.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "support/AppHarness.hpp"
 
@@ -361,6 +371,55 @@ TEST_F(MainMenuAds, TheLaunchStartsTheFetchAndTheMenuAsksOneSecondAfterEntering)
     EXPECT_EQ(seen.frames[0], 60);
     shutdownApp();
     EXPECT_EQ(seen.releases, 1);
+}
+
+// The recommended-app popup's background stays out of the menu's first frames (the first one
+// uploads the menu's own pictures): it is asked for 0.5 s after the menu enters, and decoded
+// once, by a loader thread, for the popup to take.
+struct PopupBackgroundDecodes {
+    static inline std::mutex mutex;
+    static inline std::string bytes;
+    static inline std::thread::id mainThread;
+    static inline int decodes = 0, onMain = 0;
+    static void observe(const std::vector<uint8_t>& decoded) {
+        std::lock_guard lock(mutex);
+        if (std::string(decoded.begin(), decoded.end()) != bytes) return;
+        ++decodes;
+        if (std::this_thread::get_id() == mainThread) ++onMain;
+    }
+    static int count() {
+        std::lock_guard lock(mutex);
+        return decodes;
+    }
+};
+
+TEST_F(MainMenuAds, ThePopupBackgroundIsAskedForHalfASecondInAndDecodedOnceOffThisThread) {
+    std::ifstream file(pbtest::assetDir() + "/" + TzCommendSprite::kBackground, std::ios::binary);
+    PopupBackgroundDecodes::bytes.assign(std::istreambuf_iterator<char>(file), {});
+    ASSERT_FALSE(PopupBackgroundDecodes::bytes.empty());
+    PopupBackgroundDecodes::mainThread = std::this_thread::get_id();
+    eng::setDecodeObserver(&PopupBackgroundDecodes::observe);
+    struct StopObserving {
+        ~StopObserving() { eng::setDecodeObserver(nullptr); }
+    } stop;
+    const auto asked = [this] { return engine().textures().isPrefetched(TzCommendSprite::kBackground); };
+    launch();
+    EXPECT_FALSE(asked()) << "the launch asks for the menu's own pictures only";
+    finishMovie();  // frame 1: the menu enters, and its delays count from it (the popup's is 60)
+    for (frame = 2; frame < 30; ++frame) {
+        frames(1);
+        ASSERT_FALSE(asked()) << "frame " << frame << ", before 0.5 s";
+    }
+    frames(1);
+    EXPECT_TRUE(asked()) << "frame 30, 0.5 s in";
+    // The loader threads do not wait for frames: wait (bounded) for their decode.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (PopupBackgroundDecodes::count() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(engine().textures().addImage(TzCommendSprite::kBackground));
+    std::lock_guard lock(PopupBackgroundDecodes::mutex);
+    EXPECT_EQ(PopupBackgroundDecodes::decodes, 1) << "decoded once, and that decode is the one taken";
+    EXPECT_EQ(PopupBackgroundDecodes::onMain, 0);
 }
 
 // The intro movie ends while the app is in the background: the menu is run then, but paused. A

@@ -430,6 +430,25 @@ TEST_F(Driver, BinaryExitsWithTwoOnAScriptErrorAndOnABadOption) {
         << assetOutput;
 }
 
+// What the player maps: neither the sound library, nor the HTTP one, nor the archive reader (and
+// the libcrypto behind it), nor SDL2_ttf, in a run that plays no sound, sends nothing and reads
+// a folder. Each pulls in libraries of its own, which every start would spend milliseconds
+// mapping; they are opened when first needed. (glibc's loader lists what it maps with
+// LD_DEBUG=files.)
+TEST_F(Driver, BinaryRunsWithoutMappingTheLibrariesItDoesNotUse) {
+    const std::string script = path("short.txt");
+    std::ofstream(script) << "movie-end\nframes 2\n";
+    const auto [status, output] =
+        shell("LD_DEBUG=files " + std::string(PB_PICTUREBOOK) + " --headless --script " + script +
+              " --trace " + path("t.jsonl") + " --assets " + pbtest::assetDir());
+    EXPECT_EQ(status, 0) << output;
+    if (output.find("file=libSDL2-2.0") == std::string::npos)
+        GTEST_SKIP() << "this C library does not list what it loads";
+    for (const char* library : {"file=libSDL2_mixer", "file=libSDL2_ttf", "file=libharfbuzz", "file=libcurl",
+                                "file=libzip", "file=libcrypto"})
+        EXPECT_EQ(output.find(library), std::string::npos) << library;
+}
+
 TEST_F(Driver, BinaryListsTheScreensAndTheScriptCommands) {
     // Reading order, each screen's class name first, then its friendly name and what it is.
     const auto [status, output] = shell(std::string(PB_PICTUREBOOK) + " --list-screens");

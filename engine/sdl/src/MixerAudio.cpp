@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/SharedLibrary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 
@@ -22,6 +23,45 @@ namespace {
 
 // One device per process: two backends would fight over the same channels.
 bool g_deviceOpen = false;
+
+// SDL2_mixer's functions, looked up when the first device opens. The library and the decoders
+// it pulls in (FluidSynth with glib, JACK and PulseAudio, libsndfile, the Vorbis, Opus, FLAC,
+// MP3 and module decoders: some thirty shared libraries) are mapped only into a process that
+// plays sound, not into every start of the player or the headless driver.
+// clang-format off
+#define PB_MIXER_FUNCTIONS(X)                                                                     \
+    X(AllocateChannels) X(CloseAudio) X(FreeChunk) X(FreeMusic) X(GetChunk) X(HaltChannel)        \
+    X(HaltMusic) X(Init) X(LoadMUSType_RW) X(LoadWAV_RW) X(MasterVolume) X(OpenAudio)             \
+    X(PauseMusic) X(PausedMusic) X(PlayChannel) X(PlayMusic) X(Playing) X(PlayingMusic) X(Quit)   \
+    X(ResumeMusic) X(VolumeMusic)
+// clang-format on
+struct Mixer {
+#define PB_MIXER_POINTER(name) decltype(&::Mix_##name) name = nullptr;
+    PB_MIXER_FUNCTIONS(PB_MIXER_POINTER)
+#undef PB_MIXER_POINTER
+};
+
+// Opens the library once per process; null, with `error`, when it cannot be opened or lacks a
+// function.
+const Mixer* loadMixer(std::string& error) {
+    static const auto loaded = []() -> std::pair<std::unique_ptr<Mixer>, std::string> {
+        std::string why;
+        void* library = openSharedLibrary({"libSDL2_mixer-2.0.so.0", "libSDL2_mixer.so"}, why);
+        if (!library) return {nullptr, "cannot load SDL2_mixer (" + why + ")"};
+        auto mixer = std::make_unique<Mixer>();
+        std::string lacking;
+#define PB_MIXER_LOOKUP(name) lookUpFunction(library, "Mix_" #name, mixer->name, lacking);
+        PB_MIXER_FUNCTIONS(PB_MIXER_LOOKUP)
+#undef PB_MIXER_LOOKUP
+        if (!lacking.empty()) return {nullptr, "SDL2_mixer lacks " + lacking};
+        return {std::move(mixer), ""};
+    }();
+    error = loaded.second;
+    return loaded.first.get();
+}
+
+// The functions of the open device; set by open(), so every backend's calls go through it.
+const Mixer* mix = nullptr;
 
 std::string lowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -135,10 +175,10 @@ struct MixerAudioBackend::Impl {
         auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(*read));
         const Mix_MusicType type =
             musicType(detectFormat(bytes->data(), std::min(bytes->size(), kSniffBytes), path));
-        Mix_Music* m = Mix_LoadMUSType_RW(openMemory(*bytes), type, 1);  // owns and closes the stream
+        Mix_Music* m = mix->LoadMUSType_RW(openMemory(*bytes), type, 1);  // owns and closes the stream
         if (!m && type != MUS_NONE) {
             // What the bytes or the name suggested did not decode: let the mixer guess.
-            m = Mix_LoadMUSType_RW(openMemory(*bytes), MUS_NONE, 1);
+            m = mix->LoadMUSType_RW(openMemory(*bytes), MUS_NONE, 1);
         }
         if (!m) {
             report(path, std::string("not a sound the mixer can decode (") + Mix_GetError() + ")");
@@ -152,13 +192,13 @@ struct MixerAudioBackend::Impl {
         if (path.empty() || preloadedMusic.count(path)) return;
         auto it = music.find(path);
         if (it == music.end()) return;
-        Mix_FreeMusic(it->second.music);
+        mix->FreeMusic(it->second.music);
         music.erase(it);
     }
 
     bool chunkInUse(const Mix_Chunk* chunk) const {
         for (int c = 0; c < int(owners.size()); ++c)
-            if (Mix_Playing(c) && Mix_GetChunk(c) == chunk) return true;
+            if (mix->Playing(c) && mix->GetChunk(c) == chunk) return true;
         return false;
     }
 
@@ -175,7 +215,7 @@ struct MixerAudioBackend::Impl {
             }
             if (victim == sounds.end()) return;
             total -= victim->second.chunk->alen;
-            Mix_FreeChunk(victim->second.chunk);
+            mix->FreeChunk(victim->second.chunk);
             sounds.erase(victim);
         }
     }
@@ -195,7 +235,7 @@ struct MixerAudioBackend::Impl {
             return nullptr;
         }
         // The mixer decodes chunks whole, by their content whatever the name says.
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(openMemory(*bytes), 1);
+        Mix_Chunk* chunk = mix->LoadWAV_RW(openMemory(*bytes), 1);
         if (!chunk) {
             report(path, std::string("not a sound the mixer can decode (") + Mix_GetError() + ")");
             return nullptr;
@@ -209,8 +249,8 @@ struct MixerAudioBackend::Impl {
         const int count = int(owners.size());
         if (count < options.maxEffectChannels) {
             const int grown = std::min(options.maxEffectChannels, std::max(count * 2, count + 1));
-            Mix_AllocateChannels(grown);
-            owners.resize(size_t(Mix_AllocateChannels(-1)), 0);
+            mix->AllocateChannels(grown);
+            owners.resize(size_t(mix->AllocateChannels(-1)), 0);
         }
         return -1;  // let the mixer pick among the channels now there
     }
@@ -227,12 +267,15 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(const MixerOptions& o
         return nullptr;
     };
     if (g_deviceOpen) return fail("the mixer is already open in this process");
+    std::string unloaded;
+    mix = loadMixer(unloaded);
+    if (!mix) return fail(unloaded);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("SDL audio: ") + SDL_GetError());
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC |
-             MIX_INIT_OPUS);  // what is missing simply will not decode
-    if (Mix_OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, options.channels, options.chunkSize) != 0) {
+    mix->Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC |
+              MIX_INIT_OPUS);  // what is missing simply will not decode
+    if (mix->OpenAudio(options.frequency, MIX_DEFAULT_FORMAT, options.channels, options.chunkSize) != 0) {
         const std::string why = std::string("mixer: ") + Mix_GetError();
-        Mix_Quit();
+        mix->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail(why);
     }
@@ -241,17 +284,17 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(const MixerOptions& o
     impl->options = options;
     impl->options.maxEffectChannels = std::max(1, options.maxEffectChannels);
     const int start = std::clamp(options.effectChannels, 1, impl->options.maxEffectChannels);
-    impl->owners.assign(size_t(Mix_AllocateChannels(start)), 0);
+    impl->owners.assign(size_t(mix->AllocateChannels(start)), 0);
     return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(std::move(impl)));
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    for (auto& [path, s] : impl_->sounds) Mix_FreeChunk(s.chunk);
-    for (auto& [path, track] : impl_->music) Mix_FreeMusic(track.music);
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix->HaltChannel(-1);
+    mix->HaltMusic();
+    for (auto& [path, s] : impl_->sounds) mix->FreeChunk(s.chunk);
+    for (auto& [path, track] : impl_->music) mix->FreeMusic(track.music);
+    mix->CloseAudio();
+    mix->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_deviceOpen = false;
 }
@@ -264,13 +307,13 @@ void MixerAudioBackend::preloadMusic(const std::string& fullPath) {
 
 void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
     // The current track goes even when the new one cannot play: a new track was asked for.
-    Mix_HaltMusic();
+    mix->HaltMusic();
     const std::string previous = std::move(impl_->track);
     impl_->track.clear();
     if (previous != fullPath) impl_->freeMusicUnlessKept(previous);
     Mix_Music* m = impl_->loadMusic(fullPath);
     if (!m) return;
-    if (Mix_PlayMusic(m, loop ? -1 : 0) != 0) {
+    if (mix->PlayMusic(m, loop ? -1 : 0) != 0) {
         impl_->report(fullPath, std::string("the mixer refused to play it (") + Mix_GetError() + ")");
         return;
     }
@@ -278,28 +321,28 @@ void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
 }
 
 void MixerAudioBackend::stopMusic() {
-    Mix_HaltMusic();
+    mix->HaltMusic();
     impl_->freeMusicUnlessKept(impl_->track);
     impl_->track.clear();
 }
 
 void MixerAudioBackend::pauseMusic() {
-    if (Mix_PlayingMusic() && !Mix_PausedMusic()) Mix_PauseMusic();
+    if (mix->PlayingMusic() && !mix->PausedMusic()) mix->PauseMusic();
 }
 
 void MixerAudioBackend::resumeMusic() {
-    if (Mix_PlayingMusic() && Mix_PausedMusic()) Mix_ResumeMusic();
+    if (mix->PlayingMusic() && mix->PausedMusic()) mix->ResumeMusic();
 }
 
 void MixerAudioBackend::setMusicVolume(float volume) {
     impl_->musicVolume = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
-    if (!impl_->muted) Mix_VolumeMusic(int(std::lround(impl_->musicVolume * MIX_MAX_VOLUME)));
+    if (!impl_->muted) mix->VolumeMusic(int(std::lround(impl_->musicVolume * MIX_MAX_VOLUME)));
 }
 
 void MixerAudioBackend::setMuted(bool muted) {
     impl_->muted = muted;
-    Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
-    Mix_VolumeMusic(muted ? 0 : int(std::lround(impl_->musicVolume * MIX_MAX_VOLUME)));
+    mix->MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+    mix->VolumeMusic(muted ? 0 : int(std::lround(impl_->musicVolume * MIX_MAX_VOLUME)));
 }
 
 bool MixerAudioBackend::isMuted() const {
@@ -307,11 +350,11 @@ bool MixerAudioBackend::isMuted() const {
 }
 
 bool MixerAudioBackend::isMusicPlaying() const {
-    return Mix_PlayingMusic() && !Mix_PausedMusic();
+    return mix->PlayingMusic() && !mix->PausedMusic();
 }
 
 bool MixerAudioBackend::isMusicPaused() const {
-    return Mix_PlayingMusic() && Mix_PausedMusic();
+    return mix->PlayingMusic() && mix->PausedMusic();
 }
 
 const std::string& MixerAudioBackend::currentTrack() const {
@@ -327,10 +370,10 @@ void MixerAudioBackend::preloadEffect(const std::string& fullPath) {
 void MixerAudioBackend::playEffect(int id, const std::string& fullPath, bool loop) {
     Mix_Chunk* chunk = impl_->loadSound(fullPath);
     if (!chunk) return;
-    int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    int channel = mix->PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) {
         impl_->freeChannelOrGrow();
-        channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        channel = mix->PlayChannel(-1, chunk, loop ? -1 : 0);
     }
     if (channel < 0) {
         log("Audio: effect %d (\"%s\") not played: all %d channels are busy", id, fullPath.c_str(),
@@ -344,7 +387,7 @@ void MixerAudioBackend::playEffect(int id, const std::string& fullPath, bool loo
 int MixerAudioBackend::channelOf(int id) const {
     if (id <= 0) return -1;
     for (int c = 0; c < int(impl_->owners.size()); ++c)
-        if (impl_->owners[size_t(c)] == id) return Mix_Playing(c) ? c : -1;
+        if (impl_->owners[size_t(c)] == id) return mix->Playing(c) ? c : -1;
     return -1;
 }
 
@@ -355,12 +398,12 @@ bool MixerAudioBackend::isEffectPlaying(int id) const {
 void MixerAudioBackend::stopEffect(int id) {
     const int channel = channelOf(id);
     if (channel < 0) return;  // over, or never played: the channel may carry another effect now
-    Mix_HaltChannel(channel);
+    mix->HaltChannel(channel);
     impl_->owners[size_t(channel)] = 0;
 }
 
 void MixerAudioBackend::stopAllEffects() {
-    Mix_HaltChannel(-1);
+    mix->HaltChannel(-1);
     std::fill(impl_->owners.begin(), impl_->owners.end(), 0);
 }
 

@@ -6,17 +6,59 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
+#include "base/SharedLibrary.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/resources/AssetSource.hpp"
 
 namespace eng {
 
 namespace {
+
+// libzip's functions. A desktop build opens the library when the first archive is opened:
+// libzip pulls in OpenSSL's libcrypto (for encrypted entries, which are refused anyway) and
+// bzip2, which a process reading its assets from a folder need not map at every start. A
+// device build, whose assets are always in its package, links it.
+// clang-format off
+#define PB_ZIP_FUNCTIONS(X)                                                                       \
+    X(discard) X(error_fini) X(error_init_with_code) X(error_strerror) X(fclose) X(file_strerror) \
+    X(fopen_index) X(fread) X(get_num_entries) X(open) X(stat_index) X(stat_init) X(strerror)
+// clang-format on
+struct Zip {
+#define PB_ZIP_POINTER(name) decltype(&::zip_##name) name = nullptr;
+    PB_ZIP_FUNCTIONS(PB_ZIP_POINTER)
+#undef PB_ZIP_POINTER
+};
+
+// The library's functions, once per process; null, with `error`, when it cannot be opened.
+const Zip* loadZip(std::string& error) {
+    static const auto loaded = []() -> std::pair<std::unique_ptr<Zip>, std::string> {
+        auto api = std::make_unique<Zip>();
+#if PB_OPEN_AT_RUN_TIME
+        std::string why;
+        void* library = openSharedLibrary({"libzip.so.4", "libzip.so"}, why);
+        if (!library) return {nullptr, "cannot load libzip (" + why + ")"};
+        std::string lacking;
+#define PB_ZIP_LOOKUP(name) lookUpFunction(library, "zip_" #name, api->name, lacking);
+        PB_ZIP_FUNCTIONS(PB_ZIP_LOOKUP)
+#undef PB_ZIP_LOOKUP
+        if (!lacking.empty()) return {nullptr, "libzip lacks " + lacking};
+#else
+#define PB_ZIP_LINKED(name) api->name = &::zip_##name;
+        PB_ZIP_FUNCTIONS(PB_ZIP_LINKED)
+#undef PB_ZIP_LINKED
+#endif
+        return {std::move(api), ""};
+    }();
+    error = loaded.second;
+    return loaded.first.get();
+}
 
 // Entry names are outside input: one that is absolute or climbs out with ".." is never served.
 bool staysInside(std::string_view name) {
@@ -29,11 +71,11 @@ bool staysInside(std::string_view name) {
     return true;
 }
 
-std::string zipErrorText(int code) {
+std::string zipErrorText(const Zip* zip, int code) {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    zip->error_init_with_code(&error, code);
+    std::string text = zip->error_strerror(&error);
+    zip->error_fini(&error);
     return text;
 }
 
@@ -42,7 +84,7 @@ class ArchiveSource final : public AssetSource {
     ArchiveSource(std::string path, std::string root, ArchiveLimits limits)
         : path_(std::move(path)), root_(std::move(root)), limits_(limits) {}
     ~ArchiveSource() override {
-        if (zip_) zip_discard(zip_);  // opened read-only: nothing to write back
+        if (zip_) lib_->discard(zip_);  // opened read-only: nothing to write back
     }
     ArchiveSource(const ArchiveSource&) = delete;
     ArchiveSource& operator=(const ArchiveSource&) = delete;
@@ -73,6 +115,7 @@ class ArchiveSource final : public AssetSource {
     std::string path_;
     std::string root_;
     ArchiveLimits limits_;
+    const Zip* lib_ = nullptr;  // libzip, once open() has loaded it
     zip_t* zip_ = nullptr;
     std::unordered_map<std::string, Entry> entries_;  // fixed once open
     mutable std::mutex reading_;                      // one libzip handle: one reader at a time
@@ -81,21 +124,23 @@ class ArchiveSource final : public AssetSource {
 };
 
 bool ArchiveSource::open(const std::string& folder, std::string& error) {
+    lib_ = loadZip(error);
+    if (!lib_) return false;
     int code = 0;
-    zip_ = zip_open(path_.c_str(), ZIP_RDONLY, &code);
+    zip_ = lib_->open(path_.c_str(), ZIP_RDONLY, &code);
     if (!zip_) {
-        error = zipErrorText(code);
+        error = zipErrorText(lib_, code);
         return false;
     }
     const std::string prefix = folder.empty() ? std::string() : folder + "/";
-    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    const zip_int64_t count = lib_->get_num_entries(zip_, 0);
     int outside = 0;
     constexpr zip_uint64_t kNeeded =
         ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(zip_, zip_uint64_t(i), 0, &st) != 0 || (st.valid & kNeeded) != kNeeded) continue;
+        lib_->stat_init(&st);
+        if (lib_->stat_index(zip_, zip_uint64_t(i), 0, &st) != 0 || (st.valid & kNeeded) != kNeeded) continue;
         std::string_view name(st.name);
         if (name.substr(0, prefix.size()) != prefix) continue;  // the rest of the package
         name.remove_prefix(prefix.size());
@@ -113,7 +158,7 @@ bool ArchiveSource::open(const std::string& folder, std::string& error) {
             path_.c_str(), outside);
     if (entries_.empty()) {
         error = prefix.empty() ? "no files in it" : "nothing under \"" + prefix + "\"";
-        zip_discard(zip_);
+        lib_->discard(zip_);
         zip_ = nullptr;
         return false;
     }
@@ -140,17 +185,17 @@ std::string ArchiveSource::refusal(const Entry& e) const {
 
 std::vector<uint8_t> ArchiveSource::readEntry(const Entry& e, std::string& why) const {
     std::lock_guard lock(reading_);
-    zip_file_t* file = zip_fopen_index(zip_, e.index, 0);
+    zip_file_t* file = lib_->fopen_index(zip_, e.index, 0);
     if (!file) {
-        why = zip_strerror(zip_);
+        why = lib_->strerror(zip_);
         return {};
     }
     std::vector<uint8_t> bytes(size_t(e.size));
     uint64_t got = 0;
     while (got < e.size) {
-        const zip_int64_t n = zip_fread(file, bytes.data() + got, e.size - got);
+        const zip_int64_t n = lib_->fread(file, bytes.data() + got, e.size - got);
         if (n < 0) {
-            why = zip_file_strerror(file);
+            why = lib_->file_strerror(file);
             break;
         }
         if (n == 0) {
@@ -163,14 +208,14 @@ std::vector<uint8_t> ArchiveSource::readEntry(const Entry& e, std::string& why) 
     if (why.empty()) {
         // Reading past the declared size reaches the entry's end, where libzip checks the CRC.
         uint8_t extra = 0;
-        const zip_int64_t n = zip_fread(file, &extra, 1);
+        const zip_int64_t n = lib_->fread(file, &extra, 1);
         if (n < 0)
-            why = zip_file_strerror(file);
+            why = lib_->file_strerror(file);
         else if (n > 0)
             why = "it is longer than the " + std::to_string(e.size) + " bytes it declares";
     }
-    const int closed = zip_fclose(file);
-    if (why.empty() && closed != 0) why = zipErrorText(closed);
+    const int closed = lib_->fclose(file);
+    if (why.empty() && closed != 0) why = zipErrorText(lib_, closed);
     if (!why.empty()) return {};
     return bytes;
 }

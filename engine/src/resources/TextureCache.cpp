@@ -191,6 +191,13 @@ size_t TextureCache::prefetchesInProgress() const {
     return n;
 }
 
+bool TextureCache::isPrefetched(const std::string& nameOrPath) const {
+    const std::string path = files().fullPathForFilename(nameOrPath);
+    for (const std::string& key : {path, atlasEntry(path)})
+        if (auto it = prefetches_.find(key); it != prefetches_.end() && !it->second.expired()) return true;
+    return false;
+}
+
 TextureCache::Prefetch TextureCache::livePrefetch(const std::string& path) {
     auto it = prefetches_.find(path);
     if (it == prefetches_.end()) return nullptr;

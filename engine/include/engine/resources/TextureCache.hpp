@@ -48,6 +48,9 @@ class TextureCache {
                            std::string& error);
     // Pictures handed to the loader threads and not decoded yet.
     size_t prefetchesInProgress() const;
+    // Whether a prefetch handle of the picture (or of the atlas, by its plist) still lives,
+    // decoded or not.
+    bool isPrefetched(const std::string& nameOrPath) const;
     // The director's, after a frame's drawing: makes the textures of prefetched pictures the
     // loader threads have finished and has `renderer` upload them in strips of rows, one picture
     // at a time, until `budget` of this call's time is spent (a started strip is finished, and a
