@@ -85,8 +85,11 @@ TEST_F(ContextLoss, TheFirstFrameInANewContextShowsEveryPictureAgain) {
     const size_t uploads = after->uploadCount();
     EXPECT_GE(uploads, 3u) << "the page's pictures and the label's glyphs";
     const eng::Image gl = after->readPixels();
-    frames(1);
-    EXPECT_EQ(after->uploadCount(), uploads) << "uploaded once, not every frame";
+    frames(1);  // what the page holds for later (its hand) may go up ahead now
+    const size_t settled = after->uploadCount();
+    EXPECT_LE(settled, uploads + 1);
+    frames(2);
+    EXPECT_EQ(after->uploadCount(), settled) << "uploaded once, not every frame";
     const eng::Image soft = softwarePicture();
     const Difference d = compare(soft, gl, kChannelTolerance);
     EXPECT_LE(d.differing, kDifferingShare) << describe(d) << "; pictures in " << keepPictures(soft, gl);

@@ -18,6 +18,7 @@
 #include "engine/scene/Layer.hpp"
 #include "engine/scene/Sprite.hpp"
 #include "resources/ResourceFixture.hpp"
+#include "support/StripPicture.hpp"
 
 namespace {
 
@@ -265,6 +266,33 @@ TEST_F(TextureCacheTest, DecodedPrefetchesAreUploadedAheadWithinTheBudgetAndKeep
     cache().removeUnusedTextures();
     frames(1);
     EXPECT_FALSE(cache().contains("y2face.png"));
+}
+
+// A big picture goes up in strips of rows over several frames (a frame whose budget is spent
+// after one strip takes one), one picture at a time: the one half uploaded goes on first.
+TEST_F(TextureCacheTest, TheBudgetSpreadsABigPictureOverFramesOnePictureAtATime) {
+    writePng("Y2animalAction.png", pbtest::stripPicture());
+    writePng("Y2_Bg1.png", pbtest::stripPicture());
+    auto animals = cache().prefetch("Y2animalAction.png");
+    auto background = cache().prefetch("Y2_Bg1.png");
+    awaitLoaders(cache());
+    auto renderer = eng::SdlRenderer::createOffscreen(8, 8);
+    ASSERT_TRUE(renderer);
+    std::vector<size_t> finished;
+    std::vector<size_t> pictures;  // in the cache after each frame
+    for (int frame = 0; frame < 2 * pbtest::kStripPictureStrips; ++frame) {
+        finished.push_back(cache().uploadDecoded(*renderer, eng::Seconds{1e-9}, eng::engineKey()));
+        pictures.push_back(size_t(cache().contains("Y2animalAction.png")) +
+                           size_t(cache().contains("Y2_Bg1.png")));
+    }
+    EXPECT_EQ(finished, (std::vector<size_t>{0, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(pictures, (std::vector<size_t>{1, 1, 1, 2, 2, 2})) << "the second starts once the first is up";
+    EXPECT_EQ(renderer->uploadCount(), 2u);
+    for (const char* name : {"Y2animalAction.png", "Y2_Bg1.png"}) {
+        EXPECT_TRUE(renderer->isUploaded(*cache().textureForKey(name))) << name;
+        EXPECT_FALSE(cache().textureForKey(name)->hasPixels()) << name;
+    }
+    EXPECT_EQ(cache().uploadDecoded(*renderer, eng::Seconds{1}, eng::engineKey()), 0u) << "each once";
 }
 
 TEST_F(TextureCacheTest, APrefetchThatFailsReportsAsAnAddImageWouldAndIsNotRemembered) {

@@ -11,6 +11,7 @@
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
+#include "render/StripUpload.hpp"
 
 namespace eng {
 
@@ -27,7 +28,9 @@ struct UploadedTexture {
     std::weak_ptr<GlesRenderer::Owner> owner;
     GLuint name = 0;
     int width = 0, height = 0;
-    bool opaque = false;  // every pixel has full alpha
+    StripProgress filled;  // rows copied so far; drawn only once all are
+    bool opaque = false;   // every pixel has full alpha (known once whole)
+    bool whole() const { return filled.rows >= height; }
 };
 
 void releaseUploaded(void* handle) {
@@ -39,12 +42,6 @@ void releaseUploaded(void* handle) {
         owner->textures.erase(uploaded->name);
     }
     delete uploaded;
-}
-
-bool allOpaque(const Image& image) {
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 255) return false;
-    return true;
 }
 
 // Index buffers are 16-bit, which every GL ES 2 device has.
@@ -292,60 +289,114 @@ void GlesRenderer::endFrame() {
     }
 }
 
-unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
-    if (texture.width() <= 0 || texture.height() <= 0) return 0;
+namespace {
+// The current copy `owner` made of the texture in `generation`, whole or not; null when none.
+UploadedTexture* copyIn(const Texture& texture, const std::shared_ptr<GlesRenderer::Owner>& owner,
+                        unsigned generation) {
     // Only a handle this backend made is read as one.
     const auto& releaser = texture.handleRelease(engineKey());
     auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
     auto* uploaded = release && *release == &releaseUploaded
                          ? static_cast<UploadedTexture*>(texture.rendererHandle(engineKey()))
                          : nullptr;
-    if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
-        uploaded->width == texture.width() && uploaded->height == texture.height()) {
+    if (uploaded && texture.rendererGeneration() == generation && uploaded->owner.lock() == owner &&
+        uploaded->width == texture.width() && uploaded->height == texture.height())
+        return uploaded;
+    return nullptr;
+}
+}  // namespace
+
+bool GlesRenderer::isUploaded(const Texture& texture) const {
+    if (!owner_ || texture.width() <= 0 || texture.height() <= 0) return true;
+    if (const UploadedTexture* uploaded = copyIn(texture, owner_, generation_)) return uploaded->whole();
+    // No copy, though one was tried in this generation: it failed.
+    return !texture.rendererHandle(engineKey()) && texture.rendererGeneration() == generation_;
+}
+
+bool GlesRenderer::uploadStrip(const Texture& texture) {
+    bool opaque = false;
+    upload(texture, false, opaque);
+    return isUploaded(texture);
+}
+
+unsigned GlesRenderer::textureFor(const Texture& texture, bool& opaque) {
+    return upload(texture, true, opaque);
+}
+
+unsigned GlesRenderer::upload(const Texture& texture, bool whole, bool& opaque) {
+    if (!owner_ || texture.width() <= 0 || texture.height() <= 0) return 0;
+    UploadedTexture* uploaded = copyIn(texture, owner_, generation_);
+    if (uploaded && uploaded->whole()) {
         opaque = uploaded->opaque;
         return uploaded->name;
     }
-
     // The handle is the renderer's business, not the texture's contents: a const texture
     // may still get a fresh upload.
     auto& target = const_cast<Texture&>(texture);
-    target.dropRendererHandle(engineKey());
-    target.setRendererGeneration(generation_, engineKey());
-    // Read from the file again when the pixels were let go after an earlier upload.
-    const Image& image = texture.image();
-    if (image.empty()) return 0;
+    if (!uploaded) {
+        target.dropRendererHandle(engineKey());
+        target.setRendererGeneration(generation_, engineKey());
+        // Read from the file again when the pixels were let go after an earlier upload (or
+        // partly given back during one that did not finish).
+        const Image& image = texture.image();
+        if (image.empty()) return 0;
 
-    GLint maxSide = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
-    if (image.width > maxSide || image.height > maxSide) {
-        log("GlesRenderer: cannot upload \"%s\" (%d x %d): larger than %d", texture.key().c_str(),
-            image.width, image.height, int(maxSide));
-        return 0;
+        GLint maxSide = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+        if (image.width > maxSide || image.height > maxSide) {
+            log("GlesRenderer: cannot upload \"%s\" (%d x %d): larger than %d", texture.key().c_str(),
+                image.width, image.height, int(maxSide));
+            return 0;
+        }
+        // The storage first, the rows strip by strip into it.
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        // No mipmaps: GL ES 2 allows pictures of any size with these settings only.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+            log("GlesRenderer: cannot upload \"%s\" (%d x %d): GL error 0x%x", texture.key().c_str(),
+                image.width, image.height, error);
+            glDeleteTextures(1, &name);
+            return 0;
+        }
+        owner_->textures.insert(name);
+        uploaded = new UploadedTexture{owner_, name, image.width, image.height, {}, false};
+        target.setRendererHandle(uploaded, &releaseUploaded, engineKey());
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    // A batch drawing with another texture is unaffected: binding only chooses what the strips
+    // go into, and the next flush binds its own.
+    glBindTexture(GL_TEXTURE_2D, uploaded->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
-    // No mipmaps: GL ES 2 allows pictures of any size with these settings only.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        log("GlesRenderer: cannot upload \"%s\" (%d x %d): GL error 0x%x", texture.key().c_str(), image.width,
-            image.height, error);
-        glDeleteTextures(1, &name);
+    GLenum error = GL_NO_ERROR;
+    const bool copied =
+        copyRows(texture, uploaded->filled, whole, [&](int row, int rows, const uint8_t* pixels) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, uploaded->width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+                            pixels);
+            error = glGetError();
+            return error == GL_NO_ERROR;
+        });
+    if (!copied) {
+        // Not tried again in this generation ahead of time; a draw starts it again from the file.
+        if (error != GL_NO_ERROR)
+            log("GlesRenderer: cannot upload \"%s\" (%d x %d): GL error 0x%x", texture.key().c_str(),
+                uploaded->width, uploaded->height, error);
+        else
+            log("GlesRenderer: cannot upload \"%s\" (%d x %d): its pixels are gone", texture.key().c_str(),
+                uploaded->width, uploaded->height);
+        target.dropRendererHandle(engineKey());
         return 0;
     }
-    owner_->textures.insert(name);
-    opaque = allOpaque(image);
-    target.setRendererHandle(new UploadedTexture{owner_, name, image.width, image.height, opaque},
-                             &releaseUploaded, engineKey());
-    target.uploaded(engineKey());  // the context holds the pixels now: one copy of them
+    if (!uploaded->whole()) return 0;
+    uploaded->opaque = uploaded->filled.opaque;  // the context holds the pixels now: one copy of them
+    opaque = uploaded->opaque;
     ++uploads_;
-    return name;
+    return uploaded->name;
 }
 
 void GlesRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,

@@ -4,37 +4,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
 #include "engine/base/Log.hpp"
 #include "engine/resources/PngWriter.hpp"
+#include "render/StripUpload.hpp"
 
 namespace eng {
 
-// What a Texture keeps of its upload: the SDL texture, whose renderer made it, and what
+// Rows of a picture in one SDL texture: a picture taller than a band of at most `bandBytes` is
+// kept in several, top to bottom.
+struct Band {
+    SDL_Texture* texture = nullptr;  // made when the upload reaches the band
+    int firstRow = 0, rows = 0;
+};
+
+// What a Texture keeps of its upload: the SDL textures, whose renderer made them, and what
 // the pixels were when they were uploaded.
 struct UploadedTexture {
     std::weak_ptr<SdlRenderer::Owner> owner;
-    SDL_Texture* texture = nullptr;
+    std::vector<Band> bands;
     int width = 0, height = 0;
-    bool opaque = false;               // every pixel has full alpha
-    bool blending = true;              // the blend mode last set on the SDL texture
-    Color4B tint{255, 255, 255, 255};  // the colour and alpha modulation last set on it
+    StripProgress filled;              // rows copied so far; drawn only once all are
+    bool opaque = false;               // every pixel has full alpha (known once whole)
+    bool blending = true;              // the blend mode last set on the SDL textures
+    Color4B tint{255, 255, 255, 255};  // the colour and alpha modulation last set on them
+    bool whole() const { return filled.rows >= height; }
 };
 
 namespace {
 
-bool allOpaque(const Image& image) {
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 255) return false;
-    return true;
-}
-
 void releaseUploaded(void* handle) {
     auto* uploaded = static_cast<UploadedTexture*>(handle);
-    // When the renderer is gone SDL already freed the texture along with it.
-    if (!uploaded->owner.expired()) SDL_DestroyTexture(uploaded->texture);
+    // When the renderer is gone SDL already freed the textures along with it.
+    if (!uploaded->owner.expired())
+        for (const Band& band : uploaded->bands)
+            if (band.texture) SDL_DestroyTexture(band.texture);
     delete uploaded;
 }
 
@@ -46,6 +55,7 @@ SDL_Color toSdl(Color4B c) {
 
 struct SdlRenderer::Buffers {
     std::vector<SDL_Vertex> vertices;
+    std::vector<SDL_Vertex> triangles, polygon, scratch;  // a draw cut into bands
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface)
@@ -166,8 +176,7 @@ void SdlRenderer::endFrame() {
         SDL_RenderPresent(renderer_);
 }
 
-SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
-    if (texture.width() <= 0 || texture.height() <= 0) return nullptr;
+UploadedTexture* SdlRenderer::copyOf(const Texture& texture) const {
     // Only a handle this backend made is read as one.
     const auto& releaser = texture.handleRelease(engineKey());
     auto* const* release = releaser ? releaser.target<void (*)(void*)>() : nullptr;
@@ -176,37 +185,82 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& texture) {
                          : nullptr;
     if (uploaded && texture.rendererGeneration() == generation_ && uploaded->owner.lock() == owner_ &&
         uploaded->width == texture.width() && uploaded->height == texture.height())
-        return uploaded->texture;
+        return uploaded;
+    return nullptr;
+}
 
+bool SdlRenderer::isUploaded(const Texture& texture) const {
+    if (texture.width() <= 0 || texture.height() <= 0) return true;
+    if (const UploadedTexture* uploaded = copyOf(texture)) return uploaded->whole();
+    // No copy, though one was tried in this generation: it failed.
+    return !texture.rendererHandle(engineKey()) && texture.rendererGeneration() == generation_;
+}
+
+UploadedTexture* SdlRenderer::textureFor(const Texture& texture) {
+    return upload(texture, true);
+}
+
+bool SdlRenderer::uploadStrip(const Texture& texture) {
+    const UploadedTexture* uploaded = upload(texture, false);
+    return !uploaded || uploaded->whole();
+}
+
+UploadedTexture* SdlRenderer::upload(const Texture& texture, bool whole) {
+    if (texture.width() <= 0 || texture.height() <= 0) return nullptr;
+    UploadedTexture* uploaded = copyOf(texture);
+    if (uploaded && uploaded->whole()) return uploaded;
     // The handle is the renderer's business, not the texture's contents: a const texture
     // may still get a fresh upload.
     auto& target = const_cast<Texture&>(texture);
-    target.dropRendererHandle(engineKey());
-    // Read from the file again when the pixels were let go after an earlier upload.
-    const Image& image = texture.image();
-    if (image.empty()) {
+    if (!uploaded) {
+        target.dropRendererHandle(engineKey());
         target.setRendererGeneration(generation_, engineKey());
+        // Read from the file again when the pixels were let go after an earlier upload (or
+        // partly given back during one that did not finish).
+        const Image& image = texture.image();
+        if (image.empty()) return nullptr;
+        uploaded =
+            new UploadedTexture{owner_, {}, image.width, image.height, {}, false, true, {255, 255, 255, 255}};
+        const int bandRows = int(std::max<size_t>(1, bandBytes_ / (size_t(image.width) * 4)));
+        for (int row = 0; row < image.height; row += bandRows)
+            uploaded->bands.push_back(Band{nullptr, row, std::min(bandRows, image.height - row)});
+        target.setRendererHandle(uploaded, &releaseUploaded, engineKey());
+    }
+    const auto put = [&](int row, int rows, const uint8_t* pixels) {
+        for (Band& band : uploaded->bands) {
+            const int first = std::max(row, band.firstRow),
+                      end = std::min(row + rows, band.firstRow + band.rows);
+            if (first >= end) continue;
+            // SDL clears a texture's memory as it makes it (on the software renderer, memory of
+            // this process): a band made only when the rows reach it clears a band at a time.
+            if (!band.texture && !(band.texture = makeBand(band.rows, uploaded->width))) return false;
+            const SDL_Rect strip{0, first - band.firstRow, uploaded->width, end - first};
+            const uint8_t* from = pixels + size_t(first - row) * size_t(uploaded->width) * 4;
+            if (SDL_UpdateTexture(band.texture, &strip, from, uploaded->width * 4) != 0) return false;
+        }
+        return true;
+    };
+    if (!copyRows(texture, uploaded->filled, whole, put)) {
+        // Not tried again in this generation ahead of time; a draw starts it again from the file.
+        log("SdlRenderer: cannot upload \"%s\" (%d x %d): %s", texture.key().c_str(), uploaded->width,
+            uploaded->height,
+            texture.pixelsDuringUpload(engineKey()).empty() ? "its pixels are gone" : SDL_GetError());
+        target.dropRendererHandle(engineKey());
         return nullptr;
     }
+    if (uploaded->whole()) {
+        uploaded->opaque = uploaded->filled.opaque;  // SDL holds the pixels now: one copy of them
+        ++uploads_;
+    }
+    return uploaded;
+}
 
-    SDL_Texture* made = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                          image.width, image.height);
-    if (!made) {
-        log("SdlRenderer: cannot upload \"%s\" (%d x %d): %s", texture.key().c_str(), image.width,
-            image.height, SDL_GetError());
-        target.setRendererGeneration(generation_, engineKey());
-        return nullptr;
-    }
-    SDL_UpdateTexture(made, nullptr, image.rgba.data(), image.width * 4);
+SDL_Texture* SdlRenderer::makeBand(int rows, int width) {
+    SDL_Texture* made =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, rows);
+    if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    target.setRendererHandle(
-        new UploadedTexture{
-            owner_, made, image.width, image.height, allOpaque(image), true, {255, 255, 255, 255}},
-        &releaseUploaded, engineKey());
-    target.setRendererGeneration(generation_, engineKey());
-    target.uploaded(engineKey());  // SDL holds the pixels now: one copy of them
-    ++uploads_;
     return made;
 }
 
@@ -214,18 +268,17 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
                                 std::span<const int> indices) {
     if (vertices.empty()) return;
     if (clips_.hidesAll()) return;
-    SDL_Texture* sdlTexture = nullptr;
     UploadedTexture* uploaded = nullptr;
     if (texture) {
-        sdlTexture = textureFor(*texture);
-        if (!sdlTexture) return;
-        uploaded = static_cast<UploadedTexture*>(texture->rendererHandle(engineKey()));
+        uploaded = textureFor(*texture);
+        if (!uploaded) return;
         // An opaque picture drawn at full opacity needs no blending, which the software
         // renderer pays for on every pixel (the backgrounds cover the whole window).
         bool blend = !uploaded->opaque;
         for (size_t i = 0; i < vertices.size() && !blend; ++i) blend = vertices[i].color.a != 255;
         if (blend != uploaded->blending) {
-            SDL_SetTextureBlendMode(sdlTexture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+            for (const Band& band : uploaded->bands)
+                SDL_SetTextureBlendMode(band.texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
             uploaded->blending = blend;
         }
     }
@@ -239,24 +292,113 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     if (uploaded && copyUprightQuad(*uploaded, indices)) return;
     if (uploaded) setTint(*uploaded, Color4B{255, 255, 255, 255});
-    if (uploaded && software_) {
+    if (uploaded && uploaded->bands.size() > 1) {
+        drawBanded(*uploaded, indices);
+        return;
+    }
+    renderGeometry(uploaded ? uploaded->bands.front().texture : nullptr, out, indices, false);
+}
+
+void SdlRenderer::renderGeometry(SDL_Texture* texture, std::vector<SDL_Vertex>& out,
+                                 std::span<const int> indices, bool byPosition) {
+    if (texture && software_) {
         // SDL's software renderer turns a pair of triangles that form an upright rectangle into
         // a copy of its own, which keeps a quarter-turned picture unturned and can crash on some
         // scales. Moving each vertex by a few thousandths of a pixel, by amounts that do not
-        // repeat along a row or a column, makes it rasterise the triangles as they are.
+        // repeat along a row or a column, makes it rasterise the triangles as they are. Triangles
+        // given one by one (cut into bands) are moved by amounts taken from their positions, so
+        // corners they share stay shared and no seam opens between them.
         for (size_t i = 0; i < out.size(); ++i) {
-            out[i].position.x += float((i * 7919) % 13 + 1) / 8192.0f;
-            out[i].position.y += float((i * 104729) % 11 + 1) / 8192.0f;
+            size_t k = i;
+            if (byPosition) {
+                uint32_t x = 0, y = 0;
+                std::memcpy(&x, &out[i].position.x, sizeof x);
+                std::memcpy(&y, &out[i].position.y, sizeof y);
+                k = size_t((x * 2654435761u) ^ (y * 40503u));
+            }
+            out[i].position.x += float((k * 7919) % 13 + 1) / 8192.0f;
+            out[i].position.y += float((k * 104729) % 11 + 1) / 8192.0f;
         }
     }
-    SDL_RenderGeometry(renderer_, sdlTexture, out.data(), int(out.size()),
+    SDL_RenderGeometry(renderer_, texture, out.data(), int(out.size()),
                        indices.empty() ? nullptr : indices.data(), int(indices.size()));
+}
+
+namespace {
+
+// The point of the edge a-b where the texture row coordinate is v (between theirs).
+SDL_Vertex atRow(const SDL_Vertex& a, const SDL_Vertex& b, float v) {
+    const float t = (v - a.tex_coord.y) / (b.tex_coord.y - a.tex_coord.y);
+    const auto mix = [t](float x, float y) { return x + (y - x) * t; };
+    const auto mixByte = [&](Uint8 x, Uint8 y) { return Uint8(std::lround(mix(float(x), float(y)))); };
+    return SDL_Vertex{{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+                      {mixByte(a.color.r, b.color.r), mixByte(a.color.g, b.color.g),
+                       mixByte(a.color.b, b.color.b), mixByte(a.color.a, b.color.a)},
+                      {mix(a.tex_coord.x, b.tex_coord.x), v}};
+}
+
+// Keeps the part of a convex polygon on one side of the texture row v: at or below it
+// (`below`, larger v) or at or above it.
+void clipAtRow(std::vector<SDL_Vertex>& polygon, std::vector<SDL_Vertex>& scratch, float v, bool below) {
+    scratch.clear();
+    const auto inside = [&](const SDL_Vertex& p) { return below ? p.tex_coord.y >= v : p.tex_coord.y <= v; };
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const SDL_Vertex& a = polygon[i];
+        const SDL_Vertex& b = polygon[(i + 1) % polygon.size()];
+        if (inside(a)) scratch.push_back(a);
+        // The crossing is worked out from the edge's ends in one order, so the two bands beside
+        // a boundary share the very same points there.
+        if (inside(a) != inside(b))
+            scratch.push_back(a.tex_coord.y < b.tex_coord.y ? atRow(a, b, v) : atRow(b, a, v));
+    }
+    polygon.swap(scratch);
+}
+
+}  // namespace
+
+void SdlRenderer::drawBanded(UploadedTexture& uploaded, std::span<const int> indices) {
+    // Each triangle goes to the bands its texture rows lie in, cut along their boundaries, with
+    // its texture coordinates mapped onto each band's own.
+    // The first and the last band take whatever lies beyond the picture's rows, as one texture
+    // would.
+    const std::vector<SDL_Vertex>& in = buffers_->vertices;
+    const size_t count = (indices.empty() ? in.size() : indices.size()) / 3 * 3;
+    const auto vertex = [&](size_t i) { return in[indices.empty() ? i : size_t(indices[i])]; };
+    auto& polygon = buffers_->polygon;
+    auto& scratch = buffers_->scratch;
+    auto& out = buffers_->triangles;
+    const float height = float(uploaded.height);
+    constexpr float kBeyond = std::numeric_limits<float>::infinity();
+    for (const Band& band : uploaded.bands) {
+        const float top = band.firstRow == 0 ? -kBeyond : float(band.firstRow) / height;
+        const float bottom = band.firstRow + band.rows >= uploaded.height
+                                 ? kBeyond
+                                 : float(band.firstRow + band.rows) / height;
+        out.clear();
+        for (size_t i = 0; i < count; i += 3) {
+            const SDL_Vertex a = vertex(i), b = vertex(i + 1), c = vertex(i + 2);
+            const float vMin = std::min({a.tex_coord.y, b.tex_coord.y, c.tex_coord.y});
+            const float vMax = std::max({a.tex_coord.y, b.tex_coord.y, c.tex_coord.y});
+            if (vMax < top || vMin > bottom) continue;
+            polygon.assign({a, b, c});
+            if (vMin < top) clipAtRow(polygon, scratch, top, true);
+            if (vMax > bottom) clipAtRow(polygon, scratch, bottom, false);
+            for (size_t k = 1; k + 1 < polygon.size(); ++k)
+                for (const SDL_Vertex& p : {polygon[0], polygon[k], polygon[k + 1]}) out.push_back(p);
+        }
+        if (out.empty()) continue;
+        for (SDL_Vertex& p : out)
+            p.tex_coord.y = (p.tex_coord.y * height - float(band.firstRow)) / float(band.rows);
+        renderGeometry(band.texture, out, {}, true);
+    }
 }
 
 void SdlRenderer::setTint(UploadedTexture& uploaded, Color4B tint) {
     if (uploaded.tint == tint) return;
-    SDL_SetTextureColorMod(uploaded.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(uploaded.texture, tint.a);
+    for (const Band& band : uploaded.bands) {
+        SDL_SetTextureColorMod(band.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(band.texture, tint.a);
+    }
     uploaded.tint = tint;
 }
 
@@ -317,7 +459,27 @@ bool SdlRenderer::copyUprightQuad(UploadedTexture& uploaded, std::span<const int
     const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
     const SDL_Color c = v[0].color;
     setTint(uploaded, Color4B{c.r, c.g, c.b, c.a});
-    SDL_RenderCopyExF(renderer_, uploaded.texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    if (uploaded.bands.size() == 1) {
+        SDL_RenderCopyExF(renderer_, uploaded.bands.front().texture, &src, &dst, 0, nullptr,
+                          SDL_RendererFlip(flip));
+        return true;
+    }
+    // A picture in bands: each band copies its rows of the source onto its part of the output,
+    // the parts' edges on whole pixels, so they meet without a seam.
+    const float perRow = dst.h / float(src.h);
+    const bool flipped = (flip & SDL_FLIP_VERTICAL) != 0;
+    for (const Band& band : uploaded.bands) {
+        const int first = std::max(src.y, band.firstRow),
+                  end = std::min(src.y + src.h, band.firstRow + band.rows);
+        if (first >= end) continue;
+        const int above = flipped ? src.y + src.h - end : first - src.y;  // source rows drawn above it
+        const float top = std::round(dst.y + float(above) * perRow);
+        const float bottom = std::round(dst.y + float(above + end - first) * perRow);
+        if (bottom <= top) continue;
+        const SDL_Rect part{src.x, first - band.firstRow, src.w, end - first};
+        const SDL_FRect onto{dst.x, top, dst.w, bottom - top};
+        SDL_RenderCopyExF(renderer_, band.texture, &part, &onto, 0, nullptr, SDL_RendererFlip(flip));
+    }
     return true;
 }
 

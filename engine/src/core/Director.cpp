@@ -9,9 +9,12 @@
 namespace eng {
 
 namespace {
-// What a frame spends uploading pictures decoded ahead, after its drawing (an upload under way
-// when it runs out is finished): a frame of 16.7 ms keeps most of its time.
-constexpr Seconds kUploadBudget{0.002};
+// Pictures decoded ahead are uploaded after a frame's drawing until this much of the frame has
+// passed, counted from its start (its update and drawing included; the strip under way when it
+// runs out is finished): a light frame (a pulse's) uploads a few milliseconds, a busy one little
+// or nothing, and none is made longer than this by them (a GL driver may finish its part of them
+// later). A frame of 16.7 ms keeps most of its time.
+constexpr Seconds kUploadsUntil{0.005};
 }  // namespace
 
 namespace {
@@ -211,6 +214,7 @@ void Director::mainLoop(Seconds dt) {
         return;
     }
     if (dt < Seconds{0}) dt = Seconds{0};
+    stepStart_ = std::chrono::steady_clock::now();
     Engine& engine = Engine::current();
     ++frames_;
     totalTime_ += dt.count();
@@ -231,6 +235,7 @@ void Director::mainLoop(Seconds dt) {
     }
     engine.textures().purgeIfRequested(engineKey());
     if (renderer_) drawScene();
+    stepStart_.reset();
 }
 
 void Director::mainLoopWallClock(Seconds sinceLastFrame) {
@@ -258,15 +263,20 @@ void Director::end() {
 
 void Director::drawScene() {
     if (!renderer_) return;
+    // Drawn outside a main-loop step, the frame starts here.
+    const auto frameStart = stepStart_.value_or(std::chrono::steady_clock::now());
     renderer_->beginFrame();
     if (running_) running_->visit(*renderer_, DrawState{});
     renderer_->endFrame();
     // A scene due next frame (built in this one) has its pictures uploaded now, so the first
     // frame that shows it, the dearest of a transition, does not also upload them.
     if (Scene* next = shownScene(pending_.get())) next->prepareTextures(*renderer_);
-    // Pictures decoded ahead for a screen still to come are uploaded a few at a time meanwhile.
-    if (Engine* engine = Engine::currentOrNull())
-        engine->textures().uploadDecoded(*renderer_, kUploadBudget, engineKey());
+    // Pictures decoded ahead for a screen still to come (or shown later) are uploaded a few
+    // strips at a time meanwhile; not while a transition runs, whose frames are the dearest and
+    // draw only.
+    const Seconds left = kUploadsUntil - (std::chrono::steady_clock::now() - frameStart);
+    if (Engine* engine = Engine::currentOrNull(); engine && left > Seconds{0} && !isTransitionRunning())
+        engine->textures().uploadDecoded(*renderer_, left, engineKey());
 }
 
 }  // namespace eng

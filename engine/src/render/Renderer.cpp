@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "base/EngineAccess.hpp"
+#include "engine/resources/Texture.hpp"
+#include "render/StripUpload.hpp"
+
 namespace eng {
 
 namespace {
@@ -29,6 +33,27 @@ void ClipStack::push(const Rect& designRect, float sx, float sy, float outputHei
 bool ClipStack::pop() {
     if (clips_.empty()) return false;
     clips_.pop_back();
+    return true;
+}
+
+bool copyRows(const Texture& texture, StripProgress& progress, bool whole,
+              const std::function<bool(int firstRow, int rowCount, const uint8_t* pixels)>& put) {
+    const Image& image = texture.pixelsDuringUpload(engineKey());
+    if (image.width != texture.width() || image.height != texture.height() || image.empty()) return false;
+    const size_t rowBytes = size_t(image.width) * 4;
+    const int stripRows = int(std::max<size_t>(1, kUploadStripBytes / rowBytes));
+    auto& target = const_cast<Texture&>(texture);  // its pixels' memory, not its contents
+    do {
+        const int first = progress.rows, count = std::min(stripRows, image.height - first);
+        if (count <= 0) break;
+        const uint8_t* pixels = image.rgba.data() + size_t(first) * rowBytes;
+        if (!put(first, count, pixels)) return false;
+        const uint8_t* end = pixels + size_t(count) * rowBytes;
+        for (const uint8_t* a = pixels + 3; a < end && progress.opaque; a += 4) progress.opaque = *a == 255;
+        progress.rows = first + count;
+        if (progress.rows < image.height) target.uploadedRows(progress.rows, engineKey());
+    } while (whole);
+    if (progress.rows >= image.height) target.uploaded(engineKey());
     return true;
 }
 

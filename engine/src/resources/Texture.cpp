@@ -1,5 +1,6 @@
 #include "engine/resources/Texture.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/Engine.hpp"
@@ -22,7 +23,7 @@ Ptr<Texture> Texture::create(Image image, std::string key) {
 }
 
 const Image& Texture::image() const {
-    if (!image_.empty() || source_.empty()) return image_;
+    if ((!image_.empty() && givenBack_ == 0) || source_.empty()) return image_;
     Engine* engine = Engine::currentOrNull();
     // A read that failed is tried again only after the next context loss, not every frame.
     const unsigned generation = engine ? engine->textures().generation() : 0;
@@ -37,11 +38,22 @@ const Image& Texture::image() const {
         return image_;
     }
     image_ = std::move(read);
+    givenBack_ = 0;
     return image_;
 }
 
 void Texture::uploaded(EngineKey) {
-    if (!source_.empty()) image_ = Image{};
+    if (source_.empty()) return;
+    image_ = Image{};
+    givenBack_ = 0;
+}
+
+void Texture::uploadedRows(int rows, EngineKey) {
+    if (source_.empty() || image_.empty() || rows <= 0) return;
+    const size_t bytes = size_t(std::min(rows, image_.height)) * size_t(image_.width) * 4;
+    if (bytes <= givenBack_) return;
+    const uint8_t* begin = image_.rgba.data();
+    givenBack_ = size_t(giveBackPages(begin + givenBack_, begin + bytes) - begin);
 }
 
 void Texture::replaceImage(Image image) {
@@ -49,6 +61,7 @@ void Texture::replaceImage(Image image) {
     width_ = image.width;
     height_ = image.height;
     image_ = std::move(image);
+    givenBack_ = 0;
     // Generation 0 never matches the cache's, so the renderer uploads the new pixels.
     rendererGeneration_ = 0;
 }

@@ -7,6 +7,7 @@
 #include "engine/base/Log.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/resources/FileUtils.hpp"
+#include "render/StripUpload.hpp"
 #include "resources/ImageLoader.hpp"
 
 namespace eng {
@@ -121,36 +122,64 @@ void TextureCache::decodeDownloaded(
 }
 
 size_t TextureCache::uploadDecoded(Renderer& renderer, Seconds budget, EngineKey) {
+    if (budget <= Seconds{0}) return 0;
     const auto start = std::chrono::steady_clock::now();
+    const auto spent = [&] { return std::chrono::steady_clock::now() - start >= budget; };
     size_t uploaded = 0;
+    bool first = true;  // nothing uploaded in this call yet
+    // In strips, so a big picture spreads over frames; one picture at a time, the one under way
+    // first, so at most one is ever half uploaded (its decoded rows half given back). Where
+    // making a copy costs what its picture's size costs (a GL driver clearing the new texture),
+    // a picture of more than a strip is started only as a call's first step, so that step lands
+    // in a frame that has uploaded nothing else. False once the budget is spent (or such a
+    // picture waits for the next call).
+    const auto uploadInStrips = [&](const Prefetch& held, bool started) {
+        const Texture& texture = *held->texture;
+        if (renderer.isUploaded(texture)) return true;
+        const bool big = size_t(texture.width()) * size_t(texture.height()) * 4 > kUploadStripBytes;
+        if (big && !started && !first && renderer.makingACopyCostsItsSize()) return false;
+        first = false;
+        while (!renderer.uploadStrip(texture))
+            if (spent()) {
+                inStrips_ = held;
+                return false;
+            }
+        ++uploaded;
+        return !spent();
+    };
+    if (Prefetch held = inStrips_.lock(); held && held->texture) {
+        inStrips_.reset();
+        if (!uploadInStrips(held, true)) return uploaded;
+    }
     for (auto it = prefetches_.begin(); it != prefetches_.end();) {
-        if (std::chrono::steady_clock::now() - start >= budget) break;
         Prefetch held = it->second.lock();
         if (!held) {
             it = prefetches_.erase(it);
             continue;
         }
         ++it;
-        if (held->texture || !held->job || !held->job->done()) continue;
-        std::string error;
-        Image image = held->job->take(error);
-        const std::string path =
-            held->job->kind() == ImageJob::Kind::Atlas ? held->job->texturePath() : held->job->path();
-        if (path.empty()) continue;  // an atlas whose plist failed: its load reports it
-        if (const std::string* key = findKey(path)) {
-            held->texture = textures_.at(*key);
-        } else {
-            held->texture = Texture::create(std::move(image), path);
-            if (!held->texture) {
-                // Reported by the load that asks for it, which decodes the file again.
-                prefetches_.erase(held->job->kind() == ImageJob::Kind::Atlas ? atlasEntry(held->job->path())
-                                                                             : held->job->path());
-                break;  // the map changed under the loop; the rest next frame
+        if (!held->texture) {
+            if (!held->job || !held->job->done()) continue;
+            std::string error;
+            Image image = held->job->take(error);
+            const std::string path =
+                held->job->kind() == ImageJob::Kind::Atlas ? held->job->texturePath() : held->job->path();
+            if (path.empty()) continue;  // an atlas whose plist failed: its load reports it
+            if (const std::string* key = findKey(path)) {
+                held->texture = textures_.at(*key);
+            } else {
+                held->texture = Texture::create(std::move(image), path);
+                if (!held->texture) {
+                    // Reported by the load that asks for it, which decodes the file again.
+                    prefetches_.erase(held->job->kind() == ImageJob::Kind::Atlas
+                                          ? atlasEntry(held->job->path())
+                                          : held->job->path());
+                    break;  // the map changed under the loop; the rest next frame
+                }
+                remember(path, held->texture);
             }
-            remember(path, held->texture);
         }
-        renderer.prepare(*held->texture);
-        ++uploaded;
+        if (!uploadInStrips(held, false)) break;
     }
     return uploaded;
 }

@@ -6,7 +6,9 @@
 // destroyed. Through a transition: the new scene enters when the transition starts, the
 // replaced one keeps running until it ends and is then taken off the stage and destroyed.
 // Each change is published on the event bus as a SceneEvent when it takes effect.
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/base/EngineKey.hpp"
@@ -109,6 +111,7 @@ class Director {
     Size design_{1280, 768};
     Seconds interval_{1.0 / 60.0};
     Ptr<Scene> running_;
+    std::optional<std::chrono::steady_clock::time_point> stepStart_;  // of the main-loop step under way
     Ptr<Scene> pending_;
     bool pendingIsFirst_ = false;
     Ptr<Scene> outgoing_;  // the scene a running transition replaces

@@ -25,9 +25,25 @@ class Renderer {
     // Triangles (three indices each); texture null draws plain colour.
     virtual void drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
                                std::span<const int> indices) = 0;
-    // Makes the backend's copy of a texture now (its upload), so the frame that first draws it
-    // does not pay for it. Backends without copies of their own do nothing.
+    // Makes the backend's copy of a texture now, whole (its upload, or what is left of one under
+    // way), so the frame that first draws it does not pay for it. Backends without copies of
+    // their own do nothing.
     virtual void prepare(const Texture& texture) {}
+    // Uploads the next strip of a texture's rows (the first strip makes the backend's copy) and
+    // answers whether the copy is now whole: a big picture goes up over several calls, the
+    // rows of each strip given back by the texture as it goes. A copy is drawn only once whole
+    // (its first draw, or prepare(), finishes it). True at once when there is nothing to upload.
+    virtual bool uploadStrip(const Texture& texture) {
+        prepare(texture);
+        return true;
+    }
+    // Whether there is nothing to upload for the texture now: its copy is whole and current, or
+    // its upload failed in this texture generation. Backends without copies: always.
+    virtual bool isUploaded(const Texture& texture) const { return true; }
+    // Whether making a copy (the first strip) may cost about what the whole picture costs (a GL
+    // driver clearing the new texture's memory): such a copy is best started in a frame that
+    // has uploaded nothing else yet.
+    virtual bool makingACopyCostsItsSize() const { return false; }
     // Restricts drawing to a design-space rectangle (nested clips intersect).
     virtual void pushClip(const Rect& designRect) = 0;
     virtual void popClip() = 0;

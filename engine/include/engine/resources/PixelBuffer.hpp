@@ -5,6 +5,7 @@
 // later pictures in its heap, which it rarely returns (resident memory then grows with every
 // screen visited). Small ones come from the ordinary heap.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -60,5 +61,23 @@ struct PixelAllocator {
 
 // RGBA bytes of a picture.
 using PixelBuffer = std::vector<uint8_t, PixelAllocator<uint8_t>>;
+
+// Gives the whole pages inside [begin, end) back to the system, once what they held is copied
+// elsewhere (a picture's rows uploaded): their memory is freed at once, and a page touched again
+// reads as zero. A page partly outside the range is kept, so memory beside it is never lost.
+// Only for private memory of this process (mapped or from the heap). Answers where the pages
+// given back end (`begin` when there was no whole page).
+inline const uint8_t* giveBackPages(const uint8_t* begin, const uint8_t* end) {
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(begin) + page - 1) / page * page;
+    const uintptr_t last = uintptr_t(end) / page * page;
+    if (last <= first) return begin;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    return reinterpret_cast<const uint8_t*>(last);
+}
+
+// The bytes of [begin, end) resident in memory now, counted in whole pages (those the range
+// touches): what a picture's pixels or a texture's copy of them cost at this moment.
+size_t residentBytes(const uint8_t* begin, const uint8_t* end);
 
 }  // namespace eng

@@ -49,8 +49,10 @@ void setDecodeObserver(DecodeObserver observer);
 // A picture plus the renderer's copy of it. A picture read from a file (its source, set by the
 // texture cache) keeps its pixels only until the renderer has made its copy: then they are let
 // go, so each picture is resident once, and read from the file again whenever a renderer needs
-// them once more (a re-created graphics context, another renderer). A picture made in memory
-// (a label's glyphs) has nothing to read again and keeps its pixels.
+// them once more (a re-created graphics context, another renderer). A renderer that copies a
+// big picture in strips of rows has the rows it copied given back as it goes (uploadedRows), so
+// the picture and its copy are never both whole in memory. A picture made in memory (a label's
+// glyphs) has nothing to read again and keeps its pixels.
 class Texture : public Ref {
   public:
     // Null when the image is empty or its pixel buffer does not match its size.
@@ -62,8 +64,9 @@ class Texture : public Ref {
     // let go after an upload. Empty when that read fails (one log line; tried again after the
     // next context loss).
     const Image& image() const;
-    // Whether the pixels are in memory now (not let go after an upload).
-    bool hasPixels() const { return !image_.empty(); }
+    // Whether the pixels are in memory now, whole (not let go after an upload, not partly given
+    // back during one).
+    bool hasPixels() const { return !image_.empty() && givenBack_ == 0; }
     const std::string& key() const { return key_; }
     // The file the pixels come from (full path through the engine's files), empty for a
     // texture made in memory.
@@ -85,6 +88,13 @@ class Texture : public Ref {
     void setRendererGeneration(unsigned generation, EngineKey) { rendererGeneration_ = generation; }
     // The renderer has its copy: a texture with a source lets its pixels go.
     void uploaded(EngineKey);
+    // The renderer has copied the first `rows` rows: a texture with a source gives the memory of
+    // those rows back (whole pages only), and image() reads the file again if asked for the
+    // pixels before uploaded().
+    void uploadedRows(int rows, EngineKey);
+    // The pixels as they are during an upload in strips, without reading the file again: the rows
+    // not copied yet are intact (those before them may read as zero). Empty when let go.
+    const Image& pixelsDuringUpload(EngineKey) const { return image_; }
     // The texture cache's: the file the pixels were read from.
     void setSource(std::string fullPath, EngineKey) { source_ = std::move(fullPath); }
 
@@ -95,6 +105,7 @@ class Texture : public Ref {
 
     int width_ = 0, height_ = 0;
     mutable Image image_;            // read again from source_ on demand once let go
+    mutable size_t givenBack_ = 0;   // bytes at the start of image_ given back during an upload
     mutable unsigned failedIn_ = 0;  // the texture generation in which that read last failed
     std::string key_;
     std::string source_;

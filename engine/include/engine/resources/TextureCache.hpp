@@ -52,10 +52,13 @@ class TextureCache {
     // decoded or not.
     bool isPrefetched(const std::string& nameOrPath) const;
     // The director's, after a frame's drawing: makes the textures of prefetched pictures the
-    // loader threads have finished and has `renderer` upload them, until `budget` of this call's
-    // time is spent (a started upload is finished). A screen change that waits (a pulse) thus
-    // spreads the next screen's uploads over its frames, and each picture, once uploaded, is
-    // held by the renderer alone. Answers how many it uploaded.
+    // loader threads have finished and has `renderer` upload them in strips of rows, one picture
+    // at a time, until `budget` of this call's time is spent (a started strip is finished, and a
+    // call with a budget uploads one strip at least; a picture half uploaded goes on first in the
+    // next call). A screen change that waits (a pulse)
+    // thus spreads the next screen's uploads over its frames, a big picture over several, and
+    // each picture, once uploaded, is held by the renderer alone (its decoded rows given back
+    // strip by strip). Answers how many it finished uploading.
     size_t uploadDecoded(Renderer& renderer, Seconds budget, EngineKey);
 
     // A picture that arrived in memory (a download) to be kept as the file `path`: checked by
@@ -111,6 +114,7 @@ class TextureCache {
     std::unordered_map<std::string, std::string> sources_;  // key -> full path of file textures
     std::unordered_map<std::string, std::weak_ptr<Prefetched>> prefetches_;  // by full path
     std::unique_ptr<ImageLoader> loader_;                                    // made on first use
+    std::weak_ptr<Prefetched> inStrips_;  // the picture uploadDecoded left half uploaded
     bool purgeRequested_ = false;
     unsigned generation_ = 1;
 };

@@ -9,7 +9,8 @@
 // draw call, and a clip change, a texture change or the end of the frame sends the batch.
 // Textures are uploaded from eng::Texture's RGBA pixels once, and again when the texture
 // cache's generation changes (the graphics context was re-created), when the texture's pixels
-// were replaced, or when another renderer uploaded it last. The vertex and index buffers keep
+// were replaced, or when another renderer uploaded it last. Uploads ahead of use go in strips of
+// rows (uploadStrip), a copy is drawn only once whole. The vertex and index buffers keep
 // their capacity between frames, so a frame allocates nothing once the largest batch was seen.
 // Main thread (the host's GL thread) only, like everything that draws.
 #include <functional>
@@ -78,6 +79,11 @@ class GlesRenderer : public Renderer {
         bool opaque = false;
         textureFor(texture, opaque);
     }
+    bool uploadStrip(const Texture& texture) override;
+    bool isUploaded(const Texture& texture) const override;
+    // A new texture's storage is made whole before its first strip goes in (a software GL clears
+    // it).
+    bool makingACopyCostsItsSize() const override { return true; }
 
     // Drawn at the end of every frame over the scene, in design space (a title card).
     void setOverlay(std::function<void(Renderer&)> overlay) { overlay_ = std::move(overlay); }
@@ -105,7 +111,11 @@ class GlesRenderer : public Renderer {
   private:
     GlesRenderer(int width, int height);
     bool build();
+    // The texture's GL name, uploaded whole first if need be; 0 when it cannot be.
     unsigned textureFor(const Texture& texture, bool& opaque);
+    // Starts or goes on with the texture's upload: one strip, or all that is left when `whole`.
+    // The GL name once the copy is whole, 0 before and when it fails.
+    unsigned upload(const Texture& texture, bool whole, bool& opaque);
     void flush();
     void applyClip();
     // The drawn area in GL's window coordinates (origin bottom left).

@@ -7,7 +7,8 @@
 //
 // Textures are uploaded from eng::Texture's RGBA pixels on first use, and again when the
 // texture cache's generation changes (the graphics context was re-created), when the
-// texture's pixels were replaced, or when another renderer uploaded it last.
+// texture's pixels were replaced, or when another renderer uploaded it last. Uploads ahead of
+// use go in strips of rows (uploadStrip), a copy is drawn only once whole.
 //
 // A textured quad that stands upright on the output with its picture along the same axes (a
 // sprite that is not turned; flips and any scale allowed) is drawn as an SDL copy; everything
@@ -26,6 +27,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace eng {
 
@@ -56,6 +58,8 @@ class SdlRenderer : public Renderer {
     const std::optional<Rect>& viewport() const { return viewport_; }
     bool isOffscreen() const { return surface_ != nullptr; }
     void prepare(const Texture& texture) override { textureFor(texture); }
+    bool uploadStrip(const Texture& texture) override;
+    bool isUploaded(const Texture& texture) const override;
     // SDL's name of the backend in use ("software", "opengl", ...).
     std::string backendName() const;
 
@@ -85,6 +89,14 @@ class SdlRenderer : public Renderer {
     void setTextureGeneration(unsigned generation) { generation_ = generation; }
     // Textures uploaded so far, re-uploads included.
     size_t uploadCount() const { return uploads_; }
+    // The most bytes of a picture one SDL texture holds (2 MiB unless changed; at least a row):
+    // a taller picture is kept in bands of rows, one SDL texture each, made as its upload reaches
+    // them. SDL clears a texture's memory as it makes it (the software renderer's is this
+    // process's, cleared page by page), so an upload in strips never clears more than a band
+    // ahead of its rows, and no step of it takes much longer than a strip. A quad is drawn band
+    // by band (cut along their boundaries when it is not an upright copy). Taken by uploads
+    // started afterwards.
+    void setBandBytes(size_t bytes) { bandBytes_ = bytes; }
 
     // Design space -> output pixels (origin top left).
     Point toPixels(Point design) const { return {design.x * sx_, outH_ - design.y * sy_}; }
@@ -101,7 +113,18 @@ class SdlRenderer : public Renderer {
   private:
     SdlRenderer(SDL_Renderer* renderer, SDL_Surface* surface);
     void updateScale();
-    SDL_Texture* textureFor(const Texture& texture);
+    // The texture's copy, uploaded whole first if need be; null when it cannot be.
+    UploadedTexture* textureFor(const Texture& texture);
+    SDL_Texture* makeBand(int rows, int width);
+    // Draws the triangles in buffers_ with the copy, band by band.
+    void drawBanded(UploadedTexture& uploaded, std::span<const int> indices);
+    void renderGeometry(SDL_Texture* texture, std::vector<SDL_Vertex>& out, std::span<const int> indices,
+                        bool byPosition);
+    // The current copy this renderer made of the texture, whole or not; null when there is none.
+    UploadedTexture* copyOf(const Texture& texture) const;
+    // Starts or goes on with the texture's upload: one strip, or all that is left when `whole`.
+    // Null when it fails.
+    UploadedTexture* upload(const Texture& texture, bool whole);
     void applyClip();
     bool copyUprightQuad(UploadedTexture& uploaded, std::span<const int> indices);
     void setTint(UploadedTexture& uploaded, Color4B tint);
@@ -118,6 +141,7 @@ class SdlRenderer : public Renderer {
     ClipStack clips_;
     unsigned generation_ = 1;
     size_t uploads_ = 0;
+    size_t bandBytes_ = size_t(2) << 20;
     struct Buffers;  // SDL vertex storage, reused between calls
     std::unique_ptr<Buffers> buffers_;
 };
