@@ -11,10 +11,12 @@ namespace eng {
 namespace {
 // Pictures decoded ahead are uploaded after a frame's drawing until this much of the frame has
 // passed, counted from its start (its update and drawing included; the strip under way when it
-// runs out is finished): a light frame (a pulse's) uploads a few milliseconds, a busy one little
-// or nothing, and none is made longer than this by them (a GL driver may finish its part of them
-// later). A frame of 16.7 ms keeps most of its time.
-constexpr Seconds kUploadsUntil{0.005};
+// runs out is finished): a light frame (a pulse's) uploads several milliseconds, a busy one
+// little or nothing, and none is made longer than this by them (a GL driver may finish its part
+// of them later). A slower decoder finishes the next screen's pictures late in the pulse; the
+// frames left must still take them all, or the frame that builds the screen uploads the rest
+// and runs over. A frame of 16.7 ms keeps nearly half its time.
+constexpr Seconds kUploadsUntil{0.009};
 }  // namespace
 
 namespace {
