@@ -111,7 +111,8 @@ def word_cake_peak(exe, assets):
 def settled_passes(exe, assets, passes=20):
     """Resident memory after each of `passes` passes of the book's sixteen pages and the three
     games, back on the main menu, every frame drawn by the software renderer. Each pass ends
-    with a screenshot; the file's arrival is when its figure is read."""
+    with a screenshot; its figure is the least of the readings over the 3 ms after the file
+    arrives (the screenshot's own pixels may not be freed yet at the arrival)."""
     with tempfile.TemporaryDirectory() as tmp:
         one = [line for p in PAGES for line in (f"open YStoy_{p}", "wait 0.3")]
         one += [line for g in ("TzMooncake", "TzCardScene", "MooncakeLayer") for line in (f"open {g}", "wait 1")]
@@ -127,8 +128,15 @@ def settled_passes(exe, assets, passes=20):
         rss = []
         while len(rss) < passes and p.poll() is None:
             if os.path.exists(f"{tmp}/p{len(rss)}.png"):
-                with open(f"/proc/{p.pid}/status") as f:
-                    rss.append(next(int(l.split()[1]) for l in f if l.startswith("VmRSS")) / 1024)
+                readings, until = [], time.perf_counter() + 0.003
+                while time.perf_counter() < until:
+                    try:
+                        with open(f"/proc/{p.pid}/status") as f:
+                            readings.append(next(int(l.split()[1]) for l in f if l.startswith("VmRSS")) / 1024)
+                    except (OSError, StopIteration):
+                        break
+                    time.sleep(0.0005)
+                rss.append(min(readings) if readings else 0)
             else:
                 time.sleep(0.0005)
         p.wait()
