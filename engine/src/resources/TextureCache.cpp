@@ -1,6 +1,8 @@
 #include "engine/resources/TextureCache.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "base/EngineAccess.hpp"
 #include "engine/Engine.hpp"
@@ -13,9 +15,12 @@
 namespace eng {
 
 namespace {
-// Loader threads: enough to decode a screen's pictures side by side, few enough to leave the
-// main thread its core on a phone.
-constexpr int kLoaderThreads = 2;
+// Loader threads: enough to decode a screen's pictures side by side within the pulse before it
+// (a slow decoder needs them all there), few enough to leave the main thread and the GL driver
+// their cores: half the cores, two to four.
+int loaderThreads() {
+    return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 4);
+}
 }  // namespace
 
 // What a prefetch handle holds: the decode, then the texture made from it (main thread).
@@ -38,7 +43,7 @@ TextureCache::Prefetch TextureCache::prefetch(const std::string& nameOrPath) {
     if (Prefetch live = livePrefetch(path)) return live;
     held->job = std::make_shared<ImageJob>(path, files());
     prefetches_[path] = held;
-    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(loaderThreads());
     loader_->submit(held->job);
     return held;
 }
@@ -56,7 +61,7 @@ TextureCache::Prefetch TextureCache::prefetchAtlas(const std::string& plist) {
     auto held = std::make_shared<Prefetched>();
     held->job = std::make_shared<ImageJob>(path, files(), ImageJob::Kind::Atlas);
     prefetches_[atlasEntry(path)] = held;
-    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(loaderThreads());
     loader_->submit(held->job);
     return held;
 }
@@ -117,7 +122,7 @@ void TextureCache::decodeDownloaded(
     };
     auto job =
         std::make_shared<ImageJob>(path, std::move(bytes), maxPixels, std::move(keep), std::move(finished));
-    if (!loader_) loader_ = std::make_unique<ImageLoader>(kLoaderThreads);
+    if (!loader_) loader_ = std::make_unique<ImageLoader>(loaderThreads());
     loader_->submit(std::move(job));
 }
 
