@@ -11,23 +11,10 @@ execute_process(
 if(NOT driver_rc EQUAL 0)
   message(FATAL_ERROR "the driver could not play ${SCRIPT} (${driver_rc}):\n${driver_out}${driver_err}")
 endif()
-execute_process(
-  COMMAND ${JAVA} -Xcheck:jni -cp ${CLASSES} com.quillora.hosttest.DeviceHostTest ${LIBRARY} ${HELPER} ${APK}
-          ${WORK}/writable/ ${SCRIPT} ${WORK}/driver.jsonl
-  TIMEOUT 170
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-message("${out}${err}")
-set(all "${out}${err}")
-
-set(problems "")
-if(NOT rc EQUAL 0)
-  list(APPEND problems "the device host exited with ${rc}")
-endif()
-if(NOT all MATCHES "DEVICE HOST TEST PASSED")
-  list(APPEND problems "the device host did not report success")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/JavaHost.cmake)
+run_java_host(WHAT "the device host" PASSED "DEVICE HOST TEST PASSED" TIMEOUT 170
+              ARGS com.quillora.hosttest.DeviceHostTest ${LIBRARY} ${HELPER} ${APK} ${WORK}/writable/ ${SCRIPT}
+                   ${WORK}/driver.jsonl)
 if(all MATCHES "WARNING|FATAL ERROR in native method")
   list(APPEND problems "-Xcheck:jni found a misuse of JNI")
 endif()
@@ -49,7 +36,4 @@ endif()
 if(NOT all MATCHES "glue: end of unknown touch 3, ignored")
   list(APPEND problems "the touch sent after its cancel did not reach the engine in order")
 endif()
-if(problems)
-  list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "JVM device host test failed:\n  ${text}")
-endif()
+report_problems("JVM device host test")

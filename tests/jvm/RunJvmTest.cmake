@@ -2,21 +2,9 @@
 # -DJAVA -DCLASSES -DMODE (full|lacking) -DLIBRARY -DASSETS -DWORK
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(
-  COMMAND ${JAVA} -Xcheck:jni -cp ${CLASSES} com.quillora.hosttest.JvmHostTest ${MODE} ${LIBRARY} ${ASSETS} ${WORK}/
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-message("${out}${err}")
-set(all "${out}${err}")
-
-set(problems "")
-if(NOT rc EQUAL 0)
-  list(APPEND problems "the Java host exited with ${rc}")
-endif()
-if(NOT all MATCHES "JVM HOST TEST PASSED")
-  list(APPEND problems "the Java host did not report success")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/JavaHost.cmake)
+run_java_host(WHAT "the Java host" PASSED "JVM HOST TEST PASSED"
+              ARGS com.quillora.hosttest.JvmHostTest ${MODE} ${LIBRARY} ${ASSETS} ${WORK}/)
 # A missing method is cleared without the JVM's own error report.
 if(all MATCHES "NoSuchMethodError|NoClassDefFoundError")
   list(APPEND problems "a failed lookup was reported by the JVM")
@@ -39,7 +27,4 @@ else()
     list(APPEND problems "the host method's exception was not logged as cleared")
   endif()
 endif()
-if(problems)
-  list(JOIN problems "\n  " text)
-  message(FATAL_ERROR "JVM host test (${MODE}) failed:\n  ${text}")
-endif()
+report_problems("JVM host test (${MODE})")
